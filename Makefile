@@ -1,0 +1,31 @@
+# make run   installs what is missing, builds, and starts Velmora under Wine
+# make test  installs what is missing, builds both builds, and runs every test
+# make bench runs the benchmarks and prints their ratios
+.PHONY: all deps native win32 build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+native: deps
+	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
+	@cmake --build --preset native
+
+win32: deps
+	@[ -f build/win32/build.ninja ] || cmake --preset win32 >/dev/null
+	@cmake --build --preset win32
+
+build: native win32
+
+run: win32
+	@bash scripts/run.sh
+
+test: build
+	@bash scripts/test.sh
+
+bench: build
+	@bash scripts/bench.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts velmora.exe under Wine in the user's own prefix (WINEPREFIX or Wine's default), where
+# the browsers live. With no display it starts a private Xvfb, takes a screenshot of the window
+# and ends the program, since nobody could use it there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+exe="$root/build/win32/bin/velmora.exe"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+caption="Velmora by Drovik v1.5(alpha)"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec wine "$exe"
+fi
+
+. "$root/scripts/xvfb.sh"
+velmora_start_xvfb
+trap velmora_stop_xvfb EXIT
+shot="$root/build/velmora-screenshot.png"
+echo "No display: Velmora runs on a private Xvfb display $DISPLAY; its screenshot goes to $shot"
+prefix="${WINEPREFIX:-$HOME/.wine}"
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "Creating the Wine prefix $prefix"
+  wineboot -i </dev/null >/dev/null 2>&1
+fi
+# Wine's background services must not hold our output open after we are done.
+wine "$exe" </dev/null >/dev/null 2>&1 &
+id=""
+for _ in $(seq 1 600); do
+  id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk "{print \$1}" | head -n 1 || true)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+stop_velmora() { pkill -f "^$exe" 2>/dev/null || true; }
+[ -n "$id" ] || { echo "The window did not appear within a minute" >&2; stop_velmora; exit 1; }
+sleep 1  # let the window paint
+import -window "$id" "$shot"
+echo "Screenshot written: $shot"
+stop_velmora

@@ -1,0 +1,10 @@
+# Sourced by the scripts that run Windows programs for tests: the project's private Wine prefix
+# inside the build tree, a Russian locale (code page 1251) unless a test asks for another, and
+# no Wine debug chatter. The user's own prefix is never touched.
+velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="${VELMORA_WINEPREFIX:-$velmora_root/build/wineprefix}"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installers, no desktop menu entries.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+velmora_locale="${VELMORA_TEST_LOCALE:-ru_RU.UTF-8}"

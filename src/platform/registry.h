@@ -1,0 +1,55 @@
+#pragma once
+// The registry accessor: the object through which one operation handles one registry key.
+// The Win32 implementation is platform/win32/registry_win32.h; tests use an in-memory double
+// that passes the same contract tests.
+#include <memory>
+
+#include "platform/text.h"
+
+namespace velmora {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+class RegistryAccessor {
+public:
+    // Releasing the accessor closes any open key.
+    virtual ~RegistryAccessor() = default;
+
+    // Later opens are relative to this root. A new accessor starts at CurrentUser.
+    virtual void SetRoot(RegistryRoot root) = 0;
+
+    // Opens `path` below the root with full access (KEY_ALL_ACCESS), creating it when it is
+    // missing and `canCreate` is set. Closes any key open before. True with the key open,
+    // false with none open; never throws.
+    virtual bool OpenKey(const Text& path, bool canCreate) = 0;
+
+    // Opens an existing key for reading only (KEY_READ); never creates it. True with the key
+    // open, false with none open; never throws.
+    virtual bool OpenKeyReadOnly(const Text& path) = 0;
+
+    // True when the open key holds a value of that name, of any type; false with no key open.
+    // An empty name is the key's unnamed (default) value.
+    virtual bool ValueExists(const Text& name) = 0;
+
+    // The value as text: REG_SZ or REG_EXPAND_SZ (unexpanded), up to its first NUL. A value
+    // whose size query fails or whose size is 0 reads as the empty text. Throws RegistryError
+    // "Failed to get data for '<name>'" when the data cannot be read and "Invalid data type for
+    // '<name>'" for any other type.
+    virtual Text ReadString(const Text& name) = 0;
+
+    // Stores `value` as REG_SZ with its terminating NUL. Throws RegistryError
+    // "Failed to set data for '<name>'" when that fails, also when no key is open.
+    virtual void WriteString(const Text& name, const Text& value) = 0;
+
+    // Afterwards no key is open; does nothing when none is.
+    virtual void CloseKey() = 0;
+};
+
+// Makes the accessors; each operation asks for a fresh one per key.
+class Registry {
+public:
+    virtual ~Registry() = default;
+    virtual std::unique_ptr<RegistryAccessor> CreateAccessor() = 0;
+};
+
+}  // namespace velmora
