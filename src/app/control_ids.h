@@ -1,0 +1,40 @@
+#pragma once
+// Stable control ids of the main window, so that the end-to-end driver can find every control.
+// None is IDOK (1) or IDCANCEL (2): Enter and Escape must not reach a control through them.
+namespace velmora::ids {
+
+enum : int {
+    Button2 = 101,  // Выход
+    Button3 = 102,  // О программе
+    Button1 = 103,  // Применить
+    ic = 104,       // page control
+    ie = 105,       // Internet Explorer page
+    ff = 106,       // Firefox page
+    Panel1 = 107,
+    Label1 = 108,
+    Label2 = 109,
+    Label4 = 110,
+    Label3 = 111,
+    cb1 = 112,
+    cb3 = 113,
+    cb2 = 114,
+    cb4 = 115,
+    Button4 = 116,  // Очистить Cookies в IE
+    Panel2 = 117,
+    Label5 = 118,
+    ffbr = 119,
+    Edit1 = 120,
+    Label7 = 121,
+    Label8 = 122,
+    ffua = 123,
+    Label6 = 124,
+    ffos = 125,
+};
+
+}  // namespace velmora::ids
+
+// Window classes, for finding the program's windows from outside.
+#define VELMORA_APPLICATION_CLASS L"TApplication"
+#define VELMORA_FORM_CLASS L"TForm1"
+#define VELMORA_PAGE_CLASS L"TTabSheet"
+#define VELMORA_PANEL_CLASS L"TPanel"
