@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build googletest
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
-  xvfb xauth x11-utils imagemagick
+  fonts-wine xvfb xauth x11-utils imagemagick
   zip nsis
 )
 
