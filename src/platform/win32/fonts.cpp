@@ -6,32 +6,7 @@ namespace velmora::win32 {
 
 namespace {
 
-int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool FaceExists(const wchar_t* face) {
-    LOGFONTW query{};
-    query.lfCharSet = RUSSIAN_CHARSET;
-    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
-    bool found = false;
-    ScreenDC dc;
-    EnumFontFamiliesExW(dc.get(), &query, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
-    return found;
-}
-
-}  // namespace
-
-UniqueFont CreateFormFont(bool bold) {
-    static const wchar_t* const faces[] = {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma", L"Arial"};
-    const wchar_t* face = L"MS Shell Dlg";
-    for (const wchar_t* candidate : faces) {
-        if (FaceExists(candidate)) {
-            face = candidate;
-            break;
-        }
-    }
+UniqueFont CreateFace(const wchar_t* face, bool bold) {
     LOGFONTW font{};
     font.lfHeight = -11;
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -42,6 +17,29 @@ UniqueFont CreateFormFont(bool bold) {
     font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
     wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
     return UniqueFont(CreateFontIndirectW(&font));
+}
+
+// True when the font mapper really gave that face with Cyrillic letters, not a substitute.
+bool IsFaceWithCyrillic(HFONT font, const wchar_t* face) {
+    ScreenDC dc;
+    const HGDIOBJ old = SelectObject(dc.get(), font);
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextFaceW(dc.get(), LF_FACESIZE, chosen);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.get(), &metrics);
+    SelectObject(dc.get(), old);
+    return lstrcmpiW(chosen, face) == 0 && metrics.tmCharSet == RUSSIAN_CHARSET;
+}
+
+}  // namespace
+
+UniqueFont CreateFormFont(bool bold) {
+    static const wchar_t* const faces[] = {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma", L"Arial"};
+    for (const wchar_t* face : faces) {
+        UniqueFont font = CreateFace(face, bold);
+        if (font && IsFaceWithCyrillic(font.get(), face)) return font;
+    }
+    return CreateFace(L"MS Shell Dlg", bold);
 }
 
 }  // namespace velmora::win32

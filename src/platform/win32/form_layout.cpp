@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::win32 {
@@ -91,6 +92,17 @@ void SetClosedHeight(HWND combo, int height) {
         SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + (height - current));
 }
 
+// A label is sized to its text: where the system has to substitute a wider face for the form's
+// font, the label grows rather than clipping its text.
+LONG TextWidth(const std::wstring& text, HFONT font) {
+    ScreenDC dc;
+    const HGDIOBJ old = SelectObject(dc.get(), font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc.get(), old);
+    return size.cx;
+}
+
 }  // namespace
 
 void FormLayout::Build(std::span<const ControlSpec> table) {
@@ -169,6 +181,7 @@ HWND FormLayout::Create(const ControlSpec& spec, HWND parent) {
         case ControlKind::Label:
             className = WC_STATICW;
             style |= SS_LEFT | SS_NOPREFIX;
+            width = std::max(width, static_cast<int>(TextWidth(text, spec.bold ? bold_ : regular_)));
             break;
         case ControlKind::Edit:
             className = WC_EDITW;
