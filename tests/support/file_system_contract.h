@@ -21,21 +21,11 @@
 #include <optional>
 #include <string>
 
+#include "io_error_code.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
 namespace velmora::testing {
-
-// The code of the IoError that `action` raises; nullopt when it raises none.
-template <typename Action>
-std::optional<std::uint32_t> IoErrorCodeOf(Action&& action) {
-    try {
-        action();
-    } catch (const IoError& error) {
-        return error.Code();
-    }
-    return std::nullopt;
-}
 
 inline void WriteWhole(FileSystem& files, const Text& path, const std::string& bytes) {
     auto out = files.CreateForWriting(path);
