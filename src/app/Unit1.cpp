@@ -8,6 +8,7 @@
 #include "app/control_ids.h"
 #include "catalogue/catalogue.h"
 #include "firefox/firefox_identity.h"
+#include "ie/cookies.h"
 #include "ie/ie_identity.h"
 #include "platform/win32/application.h"
 
@@ -160,6 +161,6 @@ void TForm1::suitempButton3Click() {
     dialogs_.ShowMessage("Если вы найдете ошибки, или у вас есть\nпредложения или идеи, пиште на " + address);
 }
 
-void TForm1::suitempButton4Click() {}
+void TForm1::suitempButton4Click() { ClearIeCookies(registry_, directory_, dialogs_); }
 
 }  // namespace velmora
