@@ -9,7 +9,17 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 caption="Velmora by Drovik v1.5(alpha)"
 
+prefix="${WINEPREFIX:-$HOME/.wine}"
+ensure_prefix() {
+  if [ ! -d "$prefix/drive_c/windows" ]; then
+    echo "Creating the Wine prefix $prefix"
+    wineboot -i </dev/null >/dev/null 2>&1
+  fi
+  "$root/scripts/wine-fonts.sh" "$prefix"
+}
+
 if [ -n "${DISPLAY:-}" ]; then
+  ensure_prefix
   exec wine "$exe"
 fi
 
@@ -18,11 +28,7 @@ velmora_start_xvfb
 trap velmora_stop_xvfb EXIT
 shot="$root/build/velmora-screenshot.png"
 echo "No display: Velmora runs on a private Xvfb display $DISPLAY; its screenshot goes to $shot"
-prefix="${WINEPREFIX:-$HOME/.wine}"
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "Creating the Wine prefix $prefix"
-  wineboot -i </dev/null >/dev/null 2>&1
-fi
+ensure_prefix
 # Wine's background services must not hold our output open after we are done.
 wine "$exe" </dev/null >/dev/null 2>&1 &
 id=""

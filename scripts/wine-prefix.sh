@@ -13,5 +13,6 @@ LC_ALL="$velmora_locale" wineboot -i >/dev/null 2>&1
 # Wine draws the window frames itself, as Windows does: the tests run with no window manager,
 # and the window and client rectangles must be those of a real Windows frame.
 LC_ALL="$velmora_locale" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+"$(dirname "$0")/wine-fonts.sh" "$WINEPREFIX"
 wineserver -w
 touch "$stamp"

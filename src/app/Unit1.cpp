@@ -1,0 +1,149 @@
+#include "app/Unit1.h"
+
+#include <array>
+#include <vector>
+
+#include <commctrl.h>
+
+#include "app/control_ids.h"
+#include "catalogue/catalogue.h"
+#include "platform/win32/application.h"
+
+namespace velmora {
+
+namespace {
+
+using win32::ControlKind;
+using win32::ControlSpec;
+using win32::kFormParent;
+using win32::kNoTabOrder;
+using K = ControlKind;
+
+constexpr char kContactAddress[] = "drovik@velmora.example";
+
+// The whole window, one row a control: positions and sizes in pixels of the parent's client
+// area, tab order among siblings (on ff the browser box comes first although it stands lowest).
+constexpr std::array<ControlSpec, 25> kLayout = {{
+    // name       kind                   id            parent        left top  width height tab  text bold
+    {"Button2", K::Button, ids::Button2, kFormParent, 224, 280, 97, 17, 0, "Выход", true},
+    {"Button3", K::Button, ids::Button3, kFormParent, 112, 280, 105, 17, 1, "О программе", true},
+    {"Button1", K::Button, ids::Button1, kFormParent, 8, 280, 97, 17, 2, "Применить", true},
+    {"ic", K::PageControl, ids::ic, kFormParent, 8, 8, 313, 265, 3, "", false},
+    {"ie", K::Page, ids::ie, ids::ic, 0, 0, 0, 0, 0, "Internet Explorer", false},
+    {"ff", K::Page, ids::ff, ids::ic, 0, 0, 0, 0, 1, "Firefox", false},
+    {"Panel1", K::Panel, ids::Panel1, ids::ie, 8, 8, 289, 221, 0, "", false},
+    {"Label1", K::Label, ids::Label1, ids::Panel1, 16, 8, 68, 13, kNoTabOrder, "User-Agent:", true},
+    {"Label2", K::Label, ids::Label2, ids::Panel1, 16, 56, 145, 13, kNoTabOrder, "Операционная система:", true},
+    {"Label4", K::Label, ids::Label4, ids::Panel1, 16, 104, 93, 13, kNoTabOrder, "Язык системы:", true},
+    {"Label3", K::Label, ids::Label3, ids::Panel1, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true},
+    {"cb1", K::EditableDropDown, ids::cb1, ids::Panel1, 16, 24, 257, 21, 0, "cb1", false},
+    {"cb3", K::EditableDropDown, ids::cb3, ids::Panel1, 16, 72, 257, 21, 1, "cb3", false},
+    {"cb2", K::DropDownList, ids::cb2, ids::Panel1, 16, 120, 257, 21, 2, "", false},
+    {"cb4", K::EditableDropDown, ids::cb4, ids::Panel1, 16, 168, 257, 21, 3, "cb4", false},
+    {"Button4", K::Button, ids::Button4, ids::Panel1, 8, 200, 273, 17, 4, "Очистить Cookies в IE", true},
+    {"Panel2", K::Panel, ids::Panel2, ids::ff, 8, 8, 289, 221, 0, "", false},
+    {"Label7", K::Label, ids::Label7, ids::Panel2, 16, 8, 86, 13, kNoTabOrder, "Путь к Firefox:", true},
+    {"Label8", K::Label, ids::Label8, ids::Panel2, 16, 56, 68, 13, kNoTabOrder, "User-Agent:", true},
+    {"Label6", K::Label, ids::Label6, ids::Panel2, 16, 104, 145, 13, kNoTabOrder, "Операционная система:", true},
+    {"Label5", K::Label, ids::Label5, ids::Panel2, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true},
+    {"Edit1", K::Edit, ids::Edit1, ids::Panel2, 16, 24, 257, 21, 1, "C:\\Program Files\\Mozilla Firefox\\", false},
+    {"ffua", K::EditableDropDown, ids::ffua, ids::Panel2, 16, 72, 257, 21, 2, "", false},
+    {"ffos", K::EditableDropDown, ids::ffos, ids::Panel2, 16, 120, 257, 21, 3, "", false},
+    {"ffbr", K::EditableDropDown, ids::ffbr, ids::Panel2, 16, 168, 257, 21, 0, "", false},
+}};
+
+}  // namespace
+
+TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFont_(win32::CreateFormFont(true)) {
+    CreateForm(VELMORA_FORM_CLASS, "Velmora by Drovik v1.5(alpha)", 330, 306, icon);
+    win32::FormLayout layout(Handle(), regularFont_.get(), boldFont_.get());
+    layout.Build(kLayout);
+
+    Button2 = win32::Button(layout.Get(ids::Button2));
+    Button3 = win32::Button(layout.Get(ids::Button3));
+    Button1 = win32::Button(layout.Get(ids::Button1));
+    ic = win32::PageControl(layout.Get(ids::ic));
+    ie = win32::Control(layout.Get(ids::ie));
+    ff = win32::Control(layout.Get(ids::ff));
+    Panel1 = win32::Control(layout.Get(ids::Panel1));
+    Label1 = win32::Label(layout.Get(ids::Label1));
+    Label2 = win32::Label(layout.Get(ids::Label2));
+    Label4 = win32::Label(layout.Get(ids::Label4));
+    Label3 = win32::Label(layout.Get(ids::Label3));
+    cb1 = win32::ComboBox(layout.Get(ids::cb1));
+    cb3 = win32::ComboBox(layout.Get(ids::cb3));
+    cb2 = win32::DropDownList(layout.Get(ids::cb2));
+    cb4 = win32::ComboBox(layout.Get(ids::cb4));
+    Button4 = win32::Button(layout.Get(ids::Button4));
+    Panel2 = win32::Control(layout.Get(ids::Panel2));
+    Label5 = win32::Label(layout.Get(ids::Label5));
+    ffbr = win32::ComboBox(layout.Get(ids::ffbr));
+    Edit1 = win32::EditBox(layout.Get(ids::Edit1));
+    Label7 = win32::Label(layout.Get(ids::Label7));
+    Label8 = win32::Label(layout.Get(ids::Label8));
+    ffua = win32::ComboBox(layout.Get(ids::ffua));
+    Label6 = win32::Label(layout.Get(ids::Label6));
+    ffos = win32::ComboBox(layout.Get(ids::ffos));
+
+    std::vector<std::string_view> languages;
+    for (const AcceptLanguage& row : AcceptLanguageTable) languages.push_back(row.name);
+    for (const win32::ComboBox* box : {&cb1, &ffua}) box->AddItems(UserAgentPrefixList);
+    for (const win32::ComboBox* box : {&cb3, &ffos}) box->AddItems(OperatingSystemList);
+    for (const win32::ComboBox* box : {&cb4, &ffbr}) box->AddItems(BrowserVersionList);
+    for (const win32::ComboBox* box : {&cb1, &cb3, &cb4, &ffua, &ffos, &ffbr}) box->EnableCompletion();
+    cb2.AddItems(languages);
+    cb2.EnableTypeAhead();
+    ffua.Select(4);
+    ffos.Select(6);
+    ffbr.Select(12);
+
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        // Start-up goes on: the window opens with whatever was loaded before the error.
+        win32::Application::Instance().ShowException(error);
+    }
+}
+
+void TForm1::FormCreate() { win32::Application::Instance().SetTitle("Velmora"); }
+
+bool TForm1::CloseQuery() {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    return canClose;
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    if (dialogs_.Ask("Вы уверены?", "Выход")) win32::Application::Instance().Halt();
+    canClose = false;
+}
+
+void TForm1::OnCommand(int id, int code, HWND) {
+    if (code != BN_CLICKED) return;
+    switch (id) {
+        case ids::Button1: suitempButton1Click(); break;
+        case ids::Button2: suitempButton2Click(); break;
+        case ids::Button3: suitempButton3Click(); break;
+        case ids::Button4: suitempButton4Click(); break;
+        default: break;
+    }
+}
+
+void TForm1::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == ic.Handle() && header.code == TCN_SELCHANGE) ic.ShowActivePage();
+}
+
+void TForm1::suitempButton1Click() {}
+
+void TForm1::suitempButton2Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+
+void TForm1::suitempButton3Click() {
+    const Text address = kContactAddress;
+    dialogs_.ShowMessage("coded by drovik(" + address + ")");
+    dialogs_.ShowMessage("Программа для изменения HTTP заголовков в IE и Firefox");
+    dialogs_.ShowMessage("Если вы найдете ошибки, или у вас есть\nпредложения или идеи, пиште на " + address);
+}
+
+void TForm1::suitempButton4Click() {}
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+#include "firefox/firefox_identity.h"
+
+#include "catalogue/catalogue.h"
+#include "firefox/defaults_file.h"
+#include "firefox/line_model.h"
+#include "platform/errors.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::uint32_t kAccessDenied = 5;
+
+// The first choice left empty, by its message; only emptiness counts.
+bool ReportMissingChoice(const FirefoxPage& page, Dialogs& dialogs) {
+    if (page.ffua.GetText().empty()) {
+        dialogs.ShowMessage("Вы забыли указать User-Agent");
+        return true;
+    }
+    if (page.ffos.GetText().empty()) {
+        dialogs.ShowMessage("Вы забыли указать Операционную Систему");
+        return true;
+    }
+    if (page.ffbr.GetText().empty()) {
+        dialogs.ShowMessage("Вы забыли указать версию браузера");
+        return true;
+    }
+    return false;
+}
+
+// The folder as Edit1 shows it from now on: with a final backslash.
+Text NormaliseFirefoxFolder(TextBox& edit) {
+    Text folder = edit.GetText();
+    if (folder.empty() || folder.back() != '\\') {
+        folder += '\\';
+        edit.SetText(folder);
+    }
+    return folder;
+}
+
+// The temporary file takes the defaults file's place only whole: a refusal leaves the defaults
+// file as it was and removes the temporary one. Windows will not replace a read-only file but
+// some file systems would, so the attribute is asked first and answered the way Windows does.
+void PutInPlace(FileSystem& files, const Text& temporaryFile, const Text& defaultsFile) {
+    try {
+        if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
+        files.Replace(temporaryFile, defaultsFile);
+    } catch (const IoError&) {
+        files.Delete(temporaryFile);
+        throw;
+    }
+}
+
+}  // namespace
+
+void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
+    if (ReportMissingChoice(page, dialogs)) return;
+
+    const Text folder = NormaliseFirefoxFolder(page.Edit1);
+    const Text defaultsFile = folder + "defaults\\pref\\firefox.js";
+    const Text temporaryFile = folder + "defaults\\pref\\firefox.js.tmp";
+    if (!files.FileExists(defaultsFile)) {
+        dialogs.ShowMessage("Неверный путь к Firefox");
+        return;
+    }
+
+    // Both files close however the run ends (their owners' destructors), so a failed run
+    // leaves nothing open that would make the next one fail.
+    const std::unique_ptr<OutputFile> output = files.CreateForWriting(temporaryFile);
+    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+    const Text platformToken = PlatformTokenFor(page.ffos.GetText());
+
+    LineReader reader(*input);
+    LineWriter writer(*output);
+    RewriteDefaultsLines(reader, writer, OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken));
+    writer.Close();
+    input->Close();
+
+    PutInPlace(files, temporaryFile, defaultsFile);
+    dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "ie/ie_identity.h"
+
+#include "catalogue/catalogue.h"
+
+namespace velmora {
+
+namespace {
+
+const Text kUserAgentKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\5.0\\User Agent";
+const Text kInternationalKey = "Software\\Microsoft\\Internet Explorer\\International";
+
+// Only a missing value shows the default; a stored empty text is shown as empty.
+void LoadBox(RegistryAccessor& key, const Text& name, TextBox& box, const Text& fallback) {
+    box.SetText(key.ValueExists(name) ? key.ReadString(name) : fallback);
+}
+
+}  // namespace
+
+void LoadIeIdentity(IePage& page, Registry& registry) {
+    const auto key = registry.CreateAccessor();
+    key->SetRoot(RegistryRoot::LocalMachine);
+    // Loading only reads: a user who may not open the key with full access still sees what is
+    // stored, not the defaults.
+    if (!key->OpenKey(kUserAgentKey, true)) key->OpenKeyReadOnly(kUserAgentKey);
+    LoadBox(*key, "", page.cb1, "Mozilla/1.0");
+    LoadBox(*key, "Platform", page.cb3, "Windows 95");
+    LoadBox(*key, "Version", page.cb4, "MSIE 3.0");
+}
+
+void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
+    if (page.cb1.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать User-Agent");
+    if (page.cb2.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать Язык Системы");
+    if (page.cb3.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать Операционную Систему");
+    if (page.cb4.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать версию браузера");
+
+    {
+        // A failed open is not reported here: the first write then raises with the value's name.
+        const auto key = registry.CreateAccessor();
+        key->SetRoot(RegistryRoot::LocalMachine);
+        key->OpenKey(kUserAgentKey, true);
+        key->WriteString("", page.cb1.GetText());
+        key->WriteString("Platform", PlatformTokenFor(page.cb3.GetText()));
+        key->WriteString("Version", page.cb4.GetText());
+    }
+    {
+        const auto key = registry.CreateAccessor();
+        key->SetRoot(RegistryRoot::CurrentUser);
+        key->OpenKey(kInternationalKey, true);
+        const auto code = AcceptLanguageCodeAt(page.cb2.SelectedIndex());
+        if (!code) return dialogs.ShowMessage("Неверный язык системы. Выберите из списка.");
+        key->WriteString("AcceptLanguage", Text(*code));
+    }
+    // Only now: a write that fails raises past this, and the error box alone reports it.
+    dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
+}
+
+}  // namespace velmora

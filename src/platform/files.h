@@ -1,0 +1,90 @@
+#pragma once
+// The file operations the Firefox rewrite needs: raw byte streams over whole files, the
+// existence and read-only tests, a one-step replace and delete. Paths are Windows-1251 text
+// joined by plain concatenation; nothing here normalises them. File content is bytes, never
+// converted. The Win32 implementation is platform/win32/files_win32.h; tests use an in-memory
+// double that passes the same contract tests.
+#include <cstddef>
+#include <memory>
+
+#include "platform/text.h"
+
+namespace velmora {
+
+// A file open for writing, from creation or emptying on. Owned by one std::unique_ptr (move
+// only); destroying it closes the file if Close has not, ignoring any failure of that close.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    virtual ~OutputFile() = default;
+
+    // Appends all `size` bytes at the end. Throws IoError with the system's code when the
+    // system refuses the write, and IoError(101) ("Disk full") when it takes fewer bytes than
+    // given; what reached the file before the failing call stays there.
+    virtual void Write(const char* data, std::size_t size) = 0;
+
+    // Makes what was written durable (flushed to the disk, not just handed to the system) and
+    // closes the file. Throws IoError with the system's code when either fails; the file is
+    // closed afterwards in every case, and a second Close does nothing.
+    virtual void Close() = 0;
+};
+
+// A file open for reading from its start. Owned and destroyed like OutputFile.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    virtual ~InputFile() = default;
+
+    // Reads up to `capacity` (> 0) bytes into `buffer` and returns how many it read: fewer
+    // than asked is no sign of the end, 0 is the end of the file. Throws IoError with the
+    // system's code when the read fails; the buffer's content is then unspecified.
+    virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+
+    // Closes the file. Throws IoError with the system's code when that fails; the file is
+    // closed afterwards in every case, and a second Close does nothing.
+    virtual void Close() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // True only when `path` names an existing entry that is not a folder and whose last-write
+    // time, in local time, fits an MS-DOS date and time (years 1980 to 2107). A path the
+    // system refuses (too long, characters it does not allow) is false. Does not open the file
+    // and never throws.
+    virtual bool FileExists(const Text& path) = 0;
+
+    // Creates the file, or empties an existing one, and opens it for writing. While it is
+    // open, others may read it but not write, delete or move it. Throws IoError with the
+    // system's code when that fails (5 for a read-only file, 32 when another holder of the
+    // file does not allow writing, 3 for a missing folder); a file that existed is then
+    // unchanged.
+    virtual std::unique_ptr<OutputFile> CreateForWriting(const Text& path) = 0;
+
+    // Opens an existing file for reading. While it is open, others may read it but not write,
+    // delete or move it. Throws IoError with the system's code when that fails (2 for a
+    // missing file, 32 when the file is open for writing elsewhere).
+    virtual std::unique_ptr<InputFile> OpenForReading(const Text& path) = 0;
+
+    // True when `path` names an existing entry with the read-only attribute. False for any
+    // other entry and for a path that names nothing or that the system refuses; never throws.
+    virtual bool IsReadOnly(const Text& path) = 0;
+
+    // Puts the file `from` in the place of `to` in one step: afterwards `to` has the content
+    // of `from` and `from` is gone, or, when it throws, both are as they were. `to` need not
+    // exist. Returns once the change is on the disk. Throws IoError with the system's code
+    // when the system refuses (2 when `from` is missing; a `to` held open without sharing
+    // deletion is refused too).
+    virtual void Replace(const Text& from, const Text& to) = 0;
+
+    // Removes the file when it can; a file that is missing, read-only or held open stays as it
+    // is. Never throws.
+    virtual void Delete(const Text& path) = 0;
+};
+
+}  // namespace velmora

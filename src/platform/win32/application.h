@@ -1,0 +1,62 @@
+#pragma once
+// The application object: a zero-size top-level window that carries the application title and
+// the taskbar entry and owns the main window, the question boxes and the error box; the
+// message loop; the error box for whatever escapes an event handler; and the halt.
+#include <windows.h>
+
+#include <exception>
+
+#include "platform/text.h"
+#include "platform/win32/window.h"
+
+namespace velmora::win32 {
+
+class Form;
+
+class Application : public Window {
+public:
+    // The one instance of the process.
+    static Application& Instance();
+
+    void Initialize(HICON icon);
+
+    // The program's name towards the system: taskbar text, caption of messages and errors.
+    void SetTitle(const Text& title);
+    Text Title() const;
+
+    // The first form created becomes the main form; close requests to the application window
+    // are handed on to it.
+    void SetMainForm(Form* form);
+    Form* MainForm() const noexcept { return mainForm_; }
+
+    // Shows the main form centred and runs the message loop until WM_QUIT.
+    void Run();
+
+    // The error box: system message box owned by the application window, caption the title,
+    // MB_OK | MB_ICONERROR, every window of the program disabled while it is open.
+    void ShowException(const std::exception& error);
+    void ShowErrorBox(const Text& message);
+
+    // The question box: MB_YESNO | MB_ICONQUESTION (0x24), owned by the application window.
+    // True only for IDYES.
+    bool Ask(const Text& text, const Text& caption);
+
+    // The message dialog, captioned with the title, modal to the active window of the program.
+    void ShowMessage(const Text& text);
+
+    // Ends the program: the main form is destroyed without running any of its handlers, the
+    // application window after it, and the process exits with code 0.
+    [[noreturn]] void Halt();
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    Application() = default;
+    HWND ModalOwner() const;
+
+    Form* mainForm_ = nullptr;
+    bool halting_ = false;
+};
+
+}  // namespace velmora::win32

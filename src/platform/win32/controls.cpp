@@ -1,0 +1,182 @@
+#include "platform/win32/controls.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "platform/win32/wide.h"
+
+namespace velmora::win32 {
+
+namespace {
+
+constexpr DWORD kTypeAheadPause = 500;  // ms between letters that still extend the search
+
+std::wstring ItemText(HWND combo, int index) {
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length <= 0) return {};
+    std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(item.data()));
+    item.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return item;
+}
+
+bool BeginsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
+    if (prefix.empty() || text.size() < prefix.size()) return false;
+    return CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The first entry from the top that begins with `prefix`, or -1.
+int FindFirstBeginningWith(HWND combo, const std::wstring& prefix) {
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i)
+        if (BeginsWithIgnoringCase(ItemText(combo, i), prefix)) return i;
+    return -1;
+}
+
+std::wstring WindowText(HWND hwnd) {
+    const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return text;
+}
+
+bool IsTypedCharacter(WPARAM character) {
+    return character >= 32 && character != 127;
+}
+
+void CompleteFromList(HWND combo, HWND edit) {
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = WindowText(edit);
+    // Only text typed at the end is completed; typing in the middle stays as typed.
+    if (end != text.size()) return;
+    const int index = FindFirstBeginningWith(combo, text);
+    if (index < 0) return;
+    const std::wstring item = ItemText(combo, index);
+    const std::wstring completed = text + item.substr(text.size());
+    if (completed == text) return;
+    SetWindowTextW(edit, completed.c_str());
+    SendMessageW(edit, EM_SETSEL, text.size(), completed.size());
+}
+
+LRESULT CALLBACK CompletionProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo) {
+    switch (message) {
+        case WM_CHAR:
+            if (IsTypedCharacter(wParam)) {
+                const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
+                CompleteFromList(reinterpret_cast<HWND>(combo), edit);
+                return result;
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(edit, CompletionProc, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+struct TypeAheadState {
+    std::wstring search;
+    DWORD lastTime = 0;
+};
+
+LRESULT CALLBACK TypeAheadProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    auto* state = reinterpret_cast<TypeAheadState*>(data);
+    switch (message) {
+        case WM_CHAR: {
+            if (!IsTypedCharacter(wParam)) break;
+            const DWORD now = static_cast<DWORD>(GetMessageTime());
+            if (state->search.empty() || now - state->lastTime >= kTypeAheadPause) state->search.clear();
+            state->search += static_cast<wchar_t>(wParam);
+            state->lastTime = now;
+            const int index = FindFirstBeginningWith(combo, state->search);
+            if (index >= 0 && index != SendMessageW(combo, CB_GETCURSEL, 0, 0)) {
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                // A choice by keyboard is a choice like any other: tell the parent.
+                SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(combo));
+            }
+            return 0;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(combo, TypeAheadProc, id);
+            delete state;
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(combo, message, wParam, lParam);
+}
+
+void AddComboItems(HWND combo, std::span<const std::string_view> items) {
+    for (std::string_view item : items) {
+        const std::wstring wide = WideFrom1251(Text(item));
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+}
+
+// The pages of a page control, in tab order.
+HWND PageAt(HWND pageControl, int index) {
+    int i = 0;
+    for (HWND page = GetWindow(pageControl, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
+        if (!GetPropW(page, kControlNameProperty)) continue;
+        if (i++ == index) return page;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Text Control::ReadText() const { return Text1251From(WindowText(hwnd_)); }
+
+void Control::WriteText(const Text& text) const { SetWindowTextW(hwnd_, WideFrom1251(text).c_str()); }
+
+void ComboBox::AddItems(std::span<const std::string_view> items) const { AddComboItems(Handle(), items); }
+
+void ComboBox::Select(int index) const { SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+void ComboBox::EnableCompletion() const {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(Handle(), &info) && info.hwndItem)
+        SetWindowSubclass(info.hwndItem, CompletionProc, 1, reinterpret_cast<DWORD_PTR>(Handle()));
+}
+
+int DropDownList::SelectedIndex() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)); }
+
+void DropDownList::AddItems(std::span<const std::string_view> items) const { AddComboItems(Handle(), items); }
+
+void DropDownList::EnableTypeAhead() const {
+    SetWindowSubclass(Handle(), TypeAheadProc, 1, reinterpret_cast<DWORD_PTR>(new TypeAheadState));
+}
+
+int PageControl::ActivePageIndex() const { return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)); }
+
+Text PageControl::ActivePageName() const {
+    const HWND page = PageAt(Handle(), ActivePageIndex());
+    if (!page) return {};
+    return Text(static_cast<const char*>(GetPropW(page, kControlNameProperty)));
+}
+
+void PageControl::ShowActivePage() const {
+    const int active = ActivePageIndex();
+    for (int i = 0;; ++i) {
+        const HWND page = PageAt(Handle(), i);
+        if (!page) break;
+        ShowWindow(page, i == active ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void PageControl::SetActivePage(int index) const {
+    SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ShowActivePage();
+}
+
+}  // namespace velmora::win32

@@ -1,0 +1,105 @@
+#include "platform/win32/files_win32.h"
+
+#include <windows.h>
+
+#include "platform/errors.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide.h"
+
+namespace velmora::win32 {
+
+namespace {
+
+constexpr std::uint32_t kDiskFull = 101;
+
+[[noreturn]] void ThrowLastError() { throw IoError(::GetLastError()); }
+
+class Win32OutputFile : public OutputFile {
+public:
+    explicit Win32OutputFile(UniqueFileHandle file) : file_(std::move(file)) {}
+
+    void Write(const char* data, std::size_t size) override {
+        DWORD written = 0;
+        if (!::WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr)) ThrowLastError();
+        if (written != size) throw IoError(kDiskFull);
+    }
+
+    void Close() override {
+        if (!file_) return;
+        // Flushed before closing, so that a later replace never puts a file in place whose
+        // content is still only in the system's cache.
+        DWORD error = ::FlushFileBuffers(file_.get()) ? ERROR_SUCCESS : ::GetLastError();
+        if (!::CloseHandle(file_.release()) && error == ERROR_SUCCESS) error = ::GetLastError();
+        if (error != ERROR_SUCCESS) throw IoError(error);
+    }
+
+private:
+    UniqueFileHandle file_;
+};
+
+class Win32InputFile : public InputFile {
+public:
+    explicit Win32InputFile(UniqueFileHandle file) : file_(std::move(file)) {}
+
+    std::size_t Read(char* buffer, std::size_t capacity) override {
+        DWORD read = 0;
+        if (!::ReadFile(file_.get(), buffer, static_cast<DWORD>(capacity), &read, nullptr)) ThrowLastError();
+        return read;
+    }
+
+    void Close() override {
+        if (!file_) return;
+        if (!::CloseHandle(file_.release())) ThrowLastError();
+    }
+
+private:
+    UniqueFileHandle file_;
+};
+
+UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
+    UniqueFileHandle file(::CreateFileW(WideFrom1251(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ThrowLastError();
+    return file;
+}
+
+}  // namespace
+
+bool Win32FileSystem::FileExists(const Text& path) {
+    // A wildcard would make the search match other names; no file is called that.
+    if (path.find_first_of("*?") != Text::npos) return false;
+    WIN32_FIND_DATAW entry{};
+    const UniqueFindHandle search(::FindFirstFileW(WideFrom1251(path).c_str(), &entry));
+    if (!search) return false;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    FILETIME local{};
+    WORD date = 0;
+    WORD time = 0;
+    return ::FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) && ::FileTimeToDosDateTime(&local, &date, &time);
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateForWriting(const Text& path) {
+    // Windows refuses to empty a read-only file; Wine running as root would empty it, since it
+    // keeps the attribute in permission bits that root is not held to. Asked first, answered alike.
+    if (IsReadOnly(path)) throw IoError(ERROR_ACCESS_DENIED);
+    return std::make_unique<Win32OutputFile>(OpenFile(path, GENERIC_WRITE, CREATE_ALWAYS));
+}
+
+std::unique_ptr<InputFile> Win32FileSystem::OpenForReading(const Text& path) {
+    return std::make_unique<Win32InputFile>(OpenFile(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+bool Win32FileSystem::IsReadOnly(const Text& path) {
+    const DWORD attributes = ::GetFileAttributesW(WideFrom1251(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+void Win32FileSystem::Replace(const Text& from, const Text& to) {
+    if (!::MoveFileExW(WideFrom1251(from).c_str(), WideFrom1251(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ThrowLastError();
+}
+
+void Win32FileSystem::Delete(const Text& path) { ::DeleteFileW(WideFrom1251(path).c_str()); }
+
+}  // namespace velmora::win32

@@ -1,0 +1,181 @@
+#include "platform/win32/form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/application.h"
+#include "platform/win32/wide.h"
+
+namespace velmora::win32 {
+
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+bool IsTabStop(HWND hwnd) {
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    return (style & WS_TABSTOP) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+}
+
+bool IsContainer(HWND hwnd) {
+    return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsWindowVisible(hwnd) &&
+           IsWindowEnabled(hwnd);
+}
+
+// Tab stops in tab order: children in z-order (their creation order), and inside every
+// visible control parent, after the parent itself when it is a tab stop too (the page control
+// is one, and holds the visible page).
+void CollectTabStops(HWND parent, std::vector<HWND>& stops) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsTabStop(child)) stops.push_back(child);
+        if (IsContainer(child)) CollectTabStops(child, stops);
+    }
+}
+
+bool HasClass(HWND hwnd, const wchar_t* name) {
+    wchar_t className[32] = {};
+    GetClassNameW(hwnd, className, 32);
+    return lstrcmpiW(className, name) == 0;
+}
+
+bool IsPushButton(HWND hwnd) {
+    if (!HasClass(hwnd, WC_BUTTONW)) return false;
+    const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+}  // namespace
+
+void Form::CreateForm(const wchar_t* className, const Text& caption, int clientWidth, int clientHeight, HICON icon) {
+    RegisterClassOnce(className, icon, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    RECT frame{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+    Application& application = Application::Instance();
+    Create(className, WideFrom1251(caption).c_str(), kFormStyle, kFormExStyle, 0, 0, frame.right - frame.left,
+           frame.bottom - frame.top, application.Handle(), nullptr);
+    // The window menu of a fixed dialog frame: no size, minimise, maximise or restore.
+    if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
+        for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(menu, command, MF_BYCOMMAND);
+    }
+    application.SetMainForm(this);
+}
+
+void Form::Show() {
+    RECT frame;
+    GetWindowRect(Handle(), &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    UpdateWindow(Handle());
+}
+
+void Form::SelectNext(bool forward) {
+    std::vector<HWND> stops;
+    CollectTabStops(Handle(), stops);
+    if (stops.empty()) return;
+    const HWND focus = GetFocus();
+    auto current = std::find_if(stops.begin(), stops.end(),
+                                [focus](HWND stop) { return stop == focus || IsChild(stop, focus); });
+    std::size_t next = 0;
+    if (current == stops.end()) {
+        next = forward ? 0 : stops.size() - 1;
+    } else {
+        const std::size_t index = static_cast<std::size_t>(current - stops.begin());
+        next = forward ? (index + 1) % stops.size() : (index + stops.size() - 1) % stops.size();
+    }
+    SetFocus(stops[next]);
+    // Tabbing into an edit field selects its text, as in any dialog (a combo box does so itself).
+    if (HasClass(stops[next], WC_EDITW)) SendMessageW(stops[next], EM_SETSEL, 0, -1);
+}
+
+bool Form::PreTranslateMessage(MSG& msg) {
+    if (!Handle() || (msg.hwnd != Handle() && !IsChild(Handle(), msg.hwnd))) return false;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !(GetKeyState(VK_MENU) & 0x8000)) {
+        // An open drop-down list keeps its keys.
+        for (HWND hwnd = msg.hwnd; hwnd && hwnd != Handle(); hwnd = GetParent(hwnd))
+            if (HasClass(hwnd, WC_COMBOBOXW) && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
+        if (GetKeyState(VK_CONTROL) & 0x8000) return false;
+        SelectNext(!(GetKeyState(VK_SHIFT) & 0x8000));
+        return true;
+    }
+    return IsDialogMessageW(Handle(), &msg) != FALSE;
+}
+
+void Form::DestroyWithoutHandlers() {
+    handlersEnabled_ = false;
+    if (Handle()) DestroyWindow(Handle());
+}
+
+void Form::OnCommand(int, int, HWND) {}
+void Form::OnNotify(const NMHDR&) {}
+
+void Form::ClickFocusedButton() {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus) && IsPushButton(focus)) SendMessageW(focus, BM_CLICK, 0, 0);
+}
+
+void Form::RestoreFocus() {
+    if (lastFocus_ && IsWindow(lastFocus_) && IsChild(Handle(), lastFocus_) && IsWindowVisible(lastFocus_) &&
+        IsWindowEnabled(lastFocus_)) {
+        SetFocus(lastFocus_);
+        return;
+    }
+    SelectNext(true);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!handlersEnabled_) return DefaultHandling(message, wParam, lParam);
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const HWND control = reinterpret_cast<HWND>(lParam);
+            // The dialog manager's Enter and Escape arrive as IDOK and IDCANCEL: Enter presses the
+            // focused button, if a button has the focus; Escape presses nothing.
+            if (!control && (id == IDOK || id == IDCANCEL)) {
+                if (id == IDOK) ClickFocusedButton();
+                return 0;
+            }
+            OnCommand(id, HIWORD(wParam), control);
+            return 0;
+        }
+        case WM_NOTIFY:
+            OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus && IsChild(Handle(), focus)) lastFocus_ = focus;
+            } else if (!HIWORD(wParam)) {
+                RestoreFocus();
+            }
+            return 0;
+        case WM_SETFOCUS:
+            RestoreFocus();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMinTrackSize = POINT{130, 50};
+            return 0;
+        }
+        case WM_CLOSE:
+            if (CloseQuery()) DestroyWindow(Handle());
+            return 0;
+        case WM_QUERYENDSESSION:
+            return CloseQuery() ? TRUE : FALSE;
+        case WM_DESTROY:
+            if (Application::Instance().MainForm() == this) PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefaultHandling(message, wParam, lParam);
+}
+
+}  // namespace velmora::win32

@@ -1,0 +1,48 @@
+#pragma once
+// A top-level form with a fixed dialog frame: the main window's toolkit half. It owns the
+// keyboard navigation (Tab through the controls in their tab order, descending into pages
+// and panels; Enter presses only a focused button; Escape presses nothing) and turns every close
+// request into one CloseQuery.
+#include <windows.h>
+
+#include "platform/text.h"
+#include "platform/win32/window.h"
+
+namespace velmora::win32 {
+
+class Form : public Window {
+public:
+    // Shows the form centred on the screen (never at a negative coordinate) and activates it.
+    void Show();
+
+    // Keyboard navigation for a message taken from the queue; true when it was consumed.
+    bool PreTranslateMessage(MSG& msg);
+
+    // Destroys the window and its controls without calling any handler of the form.
+    void DestroyWithoutHandlers();
+
+    // Moves the focus to the next (or previous) tab stop, wrapping around.
+    void SelectNext(bool forward);
+
+protected:
+    // A form with a fixed dialog frame and only the close box, a client area of the given size,
+    // owned by the application window.
+    void CreateForm(const wchar_t* className, const Text& caption, int clientWidth, int clientHeight, HICON icon);
+
+    // Every close request: the close box, Alt+F4, the window menu, the taskbar entry, the end of
+    // the logon. Answer true to let the window close.
+    virtual bool CloseQuery() { return true; }
+    virtual void OnCommand(int id, int code, HWND control);
+    virtual void OnNotify(const NMHDR& header);
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ClickFocusedButton();
+    void RestoreFocus();
+
+    HWND lastFocus_ = nullptr;
+    bool handlersEnabled_ = true;
+};
+
+}  // namespace velmora::win32

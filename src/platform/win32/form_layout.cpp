@@ -1,0 +1,225 @@
+#include "platform/win32/form_layout.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/wide.h"
+
+namespace velmora::win32 {
+
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"TPanel";
+constexpr wchar_t kPageClass[] = L"TTabSheet";
+
+// Pages and panels are containers: what their controls tell them goes on to the form, where
+// the handlers are.
+LRESULT ForwardToForm(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendMessageW(GetAncestor(hwnd, GA_ROOT), message, wParam, lParam);
+}
+
+void PaintBevel(HWND hwnd) {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const auto line = [dc](int x, int y, int w, int h, int color) {
+        RECT part{x, y, x + w, y + h};
+        FillRect(dc, &part, GetSysColorBrush(color));
+    };
+    const auto frame = [&](RECT box, int topLeft, int bottomRight) {
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        line(box.left, box.top, w, 1, topLeft);
+        line(box.left, box.top, 1, h, topLeft);
+        line(box.left, box.bottom - 1, w, 1, bottomRight);
+        line(box.right - 1, box.top, 1, h, bottomRight);
+    };
+    frame(r, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);  // raised outer bevel
+    InflateRect(&r, -1, -1);
+    frame(r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);  // lowered inner bevel
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            return ForwardToForm(hwnd, message, wParam, lParam);
+        case WM_PAINT: {
+            wchar_t className[16] = {};
+            GetClassNameW(hwnd, className, 16);
+            if (lstrcmpW(className, kPanelClass) == 0) {
+                PaintBevel(hwnd);
+                return 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterContainerClass(const wchar_t* name) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, name, &existing)) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ContainerProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+// A combo box's height is its closed height; the drop-down below it is extra. The field is
+// made exactly `height` pixels high by adjusting its item height.
+void SetClosedHeight(HWND combo, int height) {
+    RECT r;
+    GetWindowRect(combo, &r);
+    const int current = r.bottom - r.top;
+    if (current == height) return;
+    const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (itemHeight > 0)
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + (height - current));
+}
+
+// A label is sized to its text: where the system has to substitute a wider face for the form's
+// font, the label grows rather than clipping its text.
+LONG TextWidth(const std::wstring& text, HFONT font) {
+    ScreenDC dc;
+    const HGDIOBJ old = SelectObject(dc.get(), font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc.get(), old);
+    return size.cx;
+}
+
+}  // namespace
+
+void FormLayout::Build(std::span<const ControlSpec> table) {
+    RegisterContainerClass(kPanelClass);
+    RegisterContainerClass(kPageClass);
+    BuildChildren(table, kFormParent, form_);
+}
+
+HWND FormLayout::Get(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void FormLayout::BuildChildren(std::span<const ControlSpec> table, int parentId, HWND parent) {
+    std::vector<const ControlSpec*> children;
+    for (const ControlSpec& spec : table)
+        if (spec.parent == parentId) children.push_back(&spec);
+    std::stable_sort(children.begin(), children.end(), [](const ControlSpec* a, const ControlSpec* b) {
+        const auto key = [](const ControlSpec* s) { return s->tabOrder == kNoTabOrder ? 1 << 30 : s->tabOrder; };
+        return key(a) < key(b);
+    });
+    for (const ControlSpec* spec : children) {
+        const HWND hwnd = Create(*spec, parent);
+        controls_[spec->id] = hwnd;
+        BuildChildren(table, spec->id, hwnd);
+    }
+    if (parentId != kFormParent) {
+        const auto self = std::find_if(table.begin(), table.end(), [parentId](const ControlSpec& s) {
+            return s.id == parentId;
+        });
+        if (self != table.end() && self->kind == ControlKind::PageControl) PageControl(parent).SetActivePage(0);
+    }
+}
+
+HWND FormLayout::Create(const ControlSpec& spec, HWND parent) {
+    const std::wstring text = WideFrom1251(spec.text ? spec.text : "");
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id));
+    const DWORD tab = spec.tabOrder == kNoTabOrder ? 0 : WS_TABSTOP;
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const wchar_t* className = nullptr;
+    DWORD style = child | tab;
+    DWORD exStyle = 0;
+    int x = spec.left, y = spec.top, width = spec.width, height = spec.height;
+    switch (spec.kind) {
+        case ControlKind::Button:
+            className = WC_BUTTONW;
+            style |= BS_PUSHBUTTON;
+            break;
+        case ControlKind::PageControl:
+            className = WC_TABCONTROLW;
+            style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+            exStyle = WS_EX_CONTROLPARENT;
+            break;
+        case ControlKind::Page: {
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            std::wstring caption = text;
+            item.pszText = caption.data();
+            const LRESULT count = SendMessageW(parent, TCM_GETITEMCOUNT, 0, 0);
+            SendMessageW(parent, TCM_INSERTITEMW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&item));
+            RECT area;
+            GetClientRect(parent, &area);
+            SendMessageW(parent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+            x = area.left, y = area.top, width = area.right - area.left, height = area.bottom - area.top;
+            className = kPageClass;
+            style = WS_CHILD | WS_CLIPCHILDREN;  // shown when its tab is chosen
+            exStyle = WS_EX_CONTROLPARENT;
+            break;
+        }
+        case ControlKind::Panel:
+            className = kPanelClass;
+            style = child | WS_CLIPCHILDREN;  // a panel takes no focus itself
+            exStyle = WS_EX_CONTROLPARENT;
+            break;
+        case ControlKind::Label:
+            className = WC_STATICW;
+            style |= SS_LEFT | SS_NOPREFIX;
+            width = std::max(width, static_cast<int>(TextWidth(text, spec.bold ? bold_ : regular_)));
+            break;
+        case ControlKind::Edit:
+            className = WC_EDITW;
+            style |= ES_AUTOHSCROLL;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::EditableDropDown:
+            className = WC_COMBOBOXW;
+            style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+            height = spec.height + 200;  // room for the open list
+            break;
+        case ControlKind::DropDownList:
+            className = WC_COMBOBOXW;
+            style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+            height = spec.height + 200;
+            break;
+    }
+    const wchar_t* windowText = spec.kind == ControlKind::Page ? L"" : text.c_str();
+    const HWND hwnd =
+        CreateWindowExW(exStyle, className, windowText, style, x, y, width, height, parent, menu, instance, nullptr);
+    SetPropW(hwnd, kControlNameProperty, const_cast<char*>(spec.name));
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? bold_ : regular_), FALSE);
+    switch (spec.kind) {
+        case ControlKind::Edit:
+            SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
+            break;
+        case ControlKind::EditableDropDown:
+            SendMessageW(hwnd, CB_LIMITTEXT, 0, 0);
+            SetClosedHeight(hwnd, spec.height);
+            SetWindowTextW(hwnd, text.c_str());  // a combo box ignores the text it is created with
+            break;
+        case ControlKind::DropDownList:
+            SetClosedHeight(hwnd, spec.height);
+            break;
+        default:
+            break;
+    }
+    return hwnd;
+}
+
+}  // namespace velmora::win32

@@ -1,0 +1,113 @@
+#include "platform/win32/message_dialog.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/gdi.h"
+#include "platform/win32/wide.h"
+
+namespace velmora::win32 {
+
+namespace {
+
+constexpr int kTextId = 0xFFFF;
+
+struct DialogState {
+    std::wstring caption;
+    std::wstring text;
+    UniqueFont font;
+};
+
+// An empty dialog template: the controls are made in WM_INITDIALOG, at sizes measured in pixels
+// of the message font rather than in dialog units of a template font.
+std::vector<WORD> EmptyTemplate() {
+    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
+    auto* dialog = reinterpret_cast<DLGTEMPLATE*>(words.data());
+    dialog->style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    dialog->cdit = 0;
+    return words;  // menu, class and title follow as three empty words
+}
+
+void Layout(HWND dialog, DialogState& state) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    state.font.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+    const HFONT font = state.font ? state.font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+    // Dialog units of the message font, as a message box measures its margins and button.
+    ScreenDC dc;
+    const HGDIOBJ old = SelectObject(dc.get(), font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc.get(), &tm);
+    SIZE alphabet{};
+    GetTextExtentPoint32W(dc.get(), L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+    const int unitX = std::max(1L, (alphabet.cx / 26 + 1) / 2);
+    const int unitY = std::max(1L, tm.tmHeight);
+
+    RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    DrawTextW(dc.get(), state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc.get(), old);
+
+    const int marginX = MulDiv(8, unitX, 4);
+    const int marginY = MulDiv(8, unitY, 8);
+    const int buttonWidth = MulDiv(50, unitX, 4);
+    const int buttonHeight = MulDiv(14, unitY, 8);
+    const int textWidth = std::max<int>(textRect.right, 1);
+    const int textHeight = std::max<int>(textRect.bottom, unitY);
+    const int clientWidth = std::max(textWidth, buttonWidth) + 2 * marginX;
+    const int clientHeight = marginY + textHeight + marginY + buttonHeight + marginY;
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                 marginX, marginY, textWidth, textHeight, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
+    HWND ok = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                              (clientWidth - buttonWidth) / 2, marginY + textHeight + marginY, buttonWidth,
+                              buttonHeight, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance,
+                              nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
+    RECT frame{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(dialog, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
+                 std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, SWP_NOZORDER);
+    SetWindowTextW(dialog, state.caption.c_str());
+    SetFocus(ok);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            Layout(dialog, *reinterpret_cast<DialogState*>(lParam));
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void ShowMessageDialog(HWND owner, const Text& caption, const Text& text) {
+    DialogState state{WideFrom1251(caption), WideFrom1251(text), {}};
+    const std::vector<WORD> dialogTemplate = EmptyTemplate();
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
+                            owner, DialogProc, reinterpret_cast<LPARAM>(&state));
+}
+
+}  // namespace velmora::win32

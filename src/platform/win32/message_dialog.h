@@ -1,0 +1,14 @@
+#pragma once
+// The message dialog: modal, no icon, the text word-wrapped to at most half the screen's width
+// in the system's message font, the dialog sized to the text and centred on the screen, one
+// "OK" button that Enter and Escape both press.
+#include <windows.h>
+
+#include "platform/text.h"
+
+namespace velmora::win32 {
+
+// Returns when the dialog is closed. `owner` is disabled while it is open.
+void ShowMessageDialog(HWND owner, const Text& caption, const Text& text);
+
+}  // namespace velmora::win32

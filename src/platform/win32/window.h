@@ -1,0 +1,34 @@
+#pragma once
+// Base of the toolkit's own window classes: `this` is stored at WM_NCCREATE and every message
+// goes to one virtual HandleMessage. Nothing thrown by a handler crosses into Windows: the
+// window procedure hands it to the application's error box and the message loop goes on.
+#include <windows.h>
+
+namespace velmora::win32 {
+
+class Window {
+public:
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    virtual ~Window();
+
+    HWND Handle() const noexcept { return hwnd_; }
+
+protected:
+    // Registers `className` once per process with the shared window procedure.
+    static void RegisterClassOnce(const wchar_t* className, HICON icon, HBRUSH background, UINT style = 0);
+
+    // Creates the window; HandleMessage sees every message from WM_NCCREATE on.
+    void Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle, int x, int y,
+                int width, int height, HWND parent, HMENU menuOrId);
+
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = nullptr;
+};
+
+}  // namespace velmora::win32

@@ -1,0 +1,276 @@
+// LoadIeIdentity and ApplyIeIdentity on the in-memory registry: every outcome, and the faults
+// the real registry cannot produce on demand (a key denied to full access, a write or read that
+// fails). tests/win32 runs the same operations against Wine's real registry.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../support/memory_registry.h"
+#include "../support/ui_doubles.h"
+#include "catalogue/catalogue.h"
+#include "ie/ie_identity.h"
+
+namespace velmora::test {
+namespace {
+
+const Text kUserAgent = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\5.0\\User Agent";
+const Text kInternational = "Software\\Microsoft\\Internet Explorer\\International";
+constexpr auto kMachine = RegistryRoot::LocalMachine;
+constexpr auto kUser = RegistryRoot::CurrentUser;
+const Text kSuccess = "Даные успешно ИЗМЕНЕНЫ...";
+
+class IeIdentityTest : public ::testing::Test {
+protected:
+    void Store(const Text& name, const Text& text, std::uint32_t type = kRegSz) {
+        registry.SetValue(kMachine, kUserAgent, name, StoredValue{type, text + '\0'});
+    }
+    std::optional<Text> Stored(RegistryRoot root, const Text& path, const Text& name) const {
+        const auto value = registry.GetValue(root, path, name);
+        if (!value) return std::nullopt;
+        EXPECT_EQ(value->type, kRegSz) << name;
+        EXPECT_TRUE(!value->data.empty() && value->data.back() == '\0') << name << " stored without its NUL";
+        return value->data.substr(0, value->data.size() - 1);
+    }
+    std::optional<Text> UserAgentValue(const Text& name) const { return Stored(kMachine, kUserAgent, name); }
+    std::optional<Text> AcceptLanguage() const { return Stored(kUser, kInternational, "AcceptLanguage"); }
+    void FillPage(const Text& os = "Windows XP", int language = 145) {
+        cb1.SetText("Mozilla/4.0");
+        cb2.Choose(Text(AcceptLanguageTable[static_cast<std::size_t>(language)].name), language);
+        cb3.SetText(os);
+        cb4.SetText("MSIE 6.0");
+    }
+    Text ErrorOfApply() {
+        try {
+            ApplyIeIdentity(page, registry, dialogs);
+        } catch (const RegistryError& error) {
+            return error.Message();
+        }
+        return "<no error>";
+    }
+    Text ErrorOfLoad() {
+        try {
+            LoadIeIdentity(page, registry);
+        } catch (const RegistryError& error) {
+            return error.Message();
+        }
+        return "<no error>";
+    }
+
+    MemoryRegistry registry;
+    FakeTextBox cb1{"initial cb1"};
+    FakeChoiceList cb2;
+    FakeTextBox cb3{"initial cb3"};
+    FakeTextBox cb4{"initial cb4"};
+    IePage page{cb1, cb2, cb3, cb4};
+    RecordingDialogs dialogs;
+};
+
+TEST_F(IeIdentityTest, LoadShowsTheStoredTextsUnchangedAndReleasesItsAccessor) {
+    Store("", "Mozilla/4.0");
+    Store("Platform", "Windows NT 5.1");
+    Store("Version", "MSIE 6.0");
+    LoadIeIdentity(page, registry);
+    EXPECT_EQ(cb1.GetText(), "Mozilla/4.0");
+    EXPECT_EQ(cb3.GetText(), "Windows NT 5.1") << "a token is not mapped back to a list entry";
+    EXPECT_EQ(cb4.GetText(), "MSIE 6.0");
+    EXPECT_EQ(registry.Journal(),
+              (std::vector<Text>{"create", "root HKLM", "open HKLM\\" + kUserAgent, "release"}));
+}
+
+TEST_F(IeIdentityTest, LoadCreatesAMissingKeyAndShowsTheDefaults) {
+    LoadIeIdentity(page, registry);
+    EXPECT_TRUE(registry.KeyExists(kMachine, kUserAgent));
+    EXPECT_FALSE(registry.GetValue(kMachine, kUserAgent, "")) << "loading writes nothing";
+    EXPECT_EQ(cb1.GetText(), "Mozilla/1.0");
+    EXPECT_EQ(cb3.GetText(), "Windows 95");
+    EXPECT_EQ(cb4.GetText(), "MSIE 3.0");
+}
+
+TEST_F(IeIdentityTest, LoadShowsADefaultOnlyForAMissingValue) {
+    Store("", "");
+    Store("Version", "%IE_VERSION%", kRegExpandSz);
+    LoadIeIdentity(page, registry);
+    EXPECT_EQ(cb1.GetText(), "") << "a stored empty text is shown as empty";
+    EXPECT_EQ(cb3.GetText(), "Windows 95");
+    EXPECT_EQ(cb4.GetText(), "%IE_VERSION%") << "taken unexpanded";
+}
+
+// The mend: a user who may only read the machine-wide key still sees what is stored.
+TEST_F(IeIdentityTest, LoadByAUserDeniedFullAccessReadsTheKeyReadOnly) {
+    Store("", "Mozilla/4.0");
+    Store("Version", "MSIE 6.0");
+    registry.DenyFullAccess(kMachine, kUserAgent);
+    LoadIeIdentity(page, registry);
+    EXPECT_EQ(cb1.GetText(), "Mozilla/4.0");
+    EXPECT_EQ(cb3.GetText(), "Windows 95") << "missing, so the default";
+    EXPECT_EQ(cb4.GetText(), "MSIE 6.0");
+    EXPECT_EQ(registry.Journal(), (std::vector<Text>{"create", "root HKLM", "open failed HKLM\\" + kUserAgent,
+                                                     "open read-only HKLM\\" + kUserAgent, "release"}));
+}
+
+TEST_F(IeIdentityTest, LoadByAUserDeniedAMissingKeyShowsTheDefaults) {
+    registry.DenyFullAccess(kMachine, kUserAgent);
+    LoadIeIdentity(page, registry);
+    EXPECT_FALSE(registry.KeyExists(kMachine, kUserAgent));
+    EXPECT_EQ(cb1.GetText(), "Mozilla/1.0");
+    EXPECT_EQ(cb3.GetText(), "Windows 95");
+    EXPECT_EQ(cb4.GetText(), "MSIE 3.0");
+}
+
+TEST_F(IeIdentityTest, LoadStopsAtAValueThatCannotBeReadKeepingTheBoxesLoadedBeforeIt) {
+    struct Case {
+        Text failing;
+        bool typeFault;  // else the data read fails
+        Text error;
+        Text cb1, cb3, cb4;
+    };
+    const std::vector<Case> cases = {
+        {"Version", true, "Invalid data type for 'Version'", "Mozilla/4.0", "Windows NT 5.1", "initial cb4"},
+        {"Platform", false, "Failed to get data for 'Platform'", "Mozilla/4.0", "initial cb3", "initial cb4"},
+        {"", true, "Invalid data type for ''", "initial cb1", "initial cb3", "initial cb4"},
+    };
+    for (const Case& c : cases) {
+        registry = MemoryRegistry{};
+        cb1.SetText("initial cb1");
+        cb3.SetText("initial cb3");
+        cb4.SetText("initial cb4");
+        Store("", "Mozilla/4.0");
+        Store("Platform", "Windows NT 5.1");
+        Store("Version", "MSIE 6.0");
+        if (c.typeFault)
+            registry.SetValue(kMachine, kUserAgent, c.failing, StoredValue{kRegDword, std::string("\x06\0\0\0", 4)});
+        else
+            registry.FailDataReads(kMachine, kUserAgent, c.failing);
+        EXPECT_EQ(ErrorOfLoad(), c.error);
+        EXPECT_EQ(cb1.GetText(), c.cb1) << c.error;
+        EXPECT_EQ(cb3.GetText(), c.cb3) << c.error;
+        EXPECT_EQ(cb4.GetText(), c.cb4) << c.error;
+        EXPECT_EQ(registry.LiveAccessors(), 0) << "the accessor is released when an error ends the load";
+    }
+}
+
+TEST_F(IeIdentityTest, ApplyReportsTheFirstEmptyBoxAndWritesNothing) {
+    struct Case {
+        Text cb1;
+        bool language;
+        Text cb3, cb4, message;
+    };
+    const std::vector<Case> cases = {
+        {"", false, "", "", "Вы забыли указать User-Agent"},
+        {"", false, "Windows XP", "MSIE 6.0", "Вы забыли указать User-Agent"},
+        {"Mozilla/4.0", false, "Windows XP", "MSIE 6.0", "Вы забыли указать Язык Системы"},
+        {"Mozilla/4.0", false, "", "", "Вы забыли указать Язык Системы"},
+        {"Mozilla/4.0", true, "", "", "Вы забыли указать Операционную Систему"},
+        {"Mozilla/4.0", true, "Windows XP", "", "Вы забыли указать версию браузера"},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        cb1.SetText(c.cb1);
+        cb2 = c.language ? FakeChoiceList("Russian", 145) : FakeChoiceList();
+        cb3.SetText(c.cb3);
+        cb4.SetText(c.cb4);
+        ApplyIeIdentity(page, registry, dialogs);
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message});
+    }
+    EXPECT_TRUE(registry.Journal().empty()) << "no accessor is even created";
+}
+
+TEST_F(IeIdentityTest, ApplyWritesTheFourValuesInOrderOneKeyAtATime) {
+    FillPage("Windows XP", 146);
+    ApplyIeIdentity(page, registry, dialogs);
+    EXPECT_EQ(UserAgentValue(""), "Mozilla/4.0");
+    EXPECT_EQ(UserAgentValue("Platform"), "Windows NT 5.1");
+    EXPECT_EQ(UserAgentValue("Version"), "MSIE 6.0");
+    EXPECT_EQ(AcceptLanguage(), "ru-ru");
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(cb3.GetText(), "Windows XP") << "the box keeps the name, not the token";
+    EXPECT_EQ(registry.Journal(),
+              (std::vector<Text>{"create", "root HKLM", "open HKLM\\" + kUserAgent, "write ", "write Platform",
+                                 "write Version", "release", "create", "root HKCU", "open HKCU\\" + kInternational,
+                                 "write AcceptLanguage", "release"}));
+}
+
+TEST_F(IeIdentityTest, ApplyWritesTheTokenAndTheCodeOfTheChoice) {
+    struct Case {
+        Text os;
+        int language;
+        Text platform, code;
+    };
+    const std::vector<Case> cases = {
+        {"Windows XP", 0, "Windows NT 5.1", "af"},
+        {"windows xp", 200, "windows xp", "vi-vn"},  // the mapping is exact
+        {"   ", 64, "   ", "en-us"},
+        {"Windows NT 5.1", 24, "Windows NT 5.1", "az-az-cyrl"},
+        {"Моя система", 145, "Моя система", "ru"},
+    };
+    for (const Case& c : cases) {
+        FillPage(c.os, c.language);
+        ApplyIeIdentity(page, registry, dialogs);
+        EXPECT_EQ(UserAgentValue("Platform"), c.platform) << c.os;
+        EXPECT_EQ(AcceptLanguage(), c.code) << c.language;
+    }
+}
+
+// The mend: the success message only when all four values were written; a failing write is
+// reported by the error box alone.
+TEST_F(IeIdentityTest, AFailingWriteRaisesWithItsNameSkipsTheRestAndShowsNoSuccess) {
+    struct Case {
+        RegistryRoot root;
+        Text key, name;
+        int writtenBefore;
+    };
+    const std::vector<Case> cases = {
+        {kMachine, kUserAgent, "", 0},
+        {kMachine, kUserAgent, "Platform", 1},
+        {kMachine, kUserAgent, "Version", 2},
+        {kUser, kInternational, "AcceptLanguage", 3},
+    };
+    for (const Case& c : cases) {
+        registry = MemoryRegistry{};
+        dialogs.messages.clear();
+        Store("", "old");
+        Store("Platform", "old");
+        Store("Version", "old");
+        registry.FailWrites(c.root, c.key, c.name);
+        FillPage();
+        EXPECT_EQ(ErrorOfApply(), "Failed to set data for '" + c.name + "'");
+        EXPECT_TRUE(dialogs.messages.empty()) << "'" << c.name << "'";
+        const std::vector<std::optional<Text>> after = {UserAgentValue(""), UserAgentValue("Platform"),
+                                                        UserAgentValue("Version"), AcceptLanguage()};
+        const std::vector<std::optional<Text>> written = {"Mozilla/4.0", "Windows NT 5.1", "MSIE 6.0", "ru"};
+        const std::vector<std::optional<Text>> before = {"old", "old", "old", std::nullopt};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(after[i], i < c.writtenBefore ? written[i] : before[i]) << "'" << c.name << "' value " << i;
+        EXPECT_EQ(registry.LiveAccessors(), 0);
+    }
+}
+
+TEST_F(IeIdentityTest, ApplyByAUserDeniedTheMachineKeyWritesNothing) {
+    Store("", "Mozilla/1.0");
+    registry.DenyFullAccess(kMachine, kUserAgent);
+    FillPage();
+    EXPECT_EQ(ErrorOfApply(), "Failed to set data for ''");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(UserAgentValue(""), "Mozilla/1.0");
+    EXPECT_FALSE(UserAgentValue("Platform"));
+    EXPECT_FALSE(registry.KeyExists(kUser, kInternational)) << "the per-user step never runs";
+    EXPECT_EQ(registry.LiveAccessors(), 0);
+}
+
+TEST_F(IeIdentityTest, ALanguageOutsideTheTableShowsOnlyItsMessage) {
+    for (const int position : {-1, 201, 1000}) {
+        registry = MemoryRegistry{};
+        dialogs.messages.clear();
+        FillPage();
+        cb2.Choose("Klingon", position);
+        ApplyIeIdentity(page, registry, dialogs);
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный язык системы. Выберите из списка."}) << position;
+        EXPECT_EQ(UserAgentValue(""), "Mozilla/4.0") << "the machine-wide values stay written";
+        EXPECT_EQ(UserAgentValue("Version"), "MSIE 6.0");
+        EXPECT_FALSE(AcceptLanguage()) << position;
+        EXPECT_EQ(registry.LiveAccessors(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,64 @@
+#pragma once
+// The contract tests' backend for the Win32 registry: Wine's real registry in the private test
+// prefix, seeded and read back with plain Win32 calls; the test's keys are removed afterwards.
+#include <windows.h>
+
+#include "../support/registry_backend.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/wide.h"
+#include "raw_registry.h"
+
+namespace velmora::test {
+
+class Win32RegistryBackend {
+public:
+    Win32RegistryBackend() { Clean(); }
+    ~Win32RegistryBackend() { Clean(); }
+    Win32RegistryBackend(const Win32RegistryBackend&) = delete;
+    Win32RegistryBackend& operator=(const Win32RegistryBackend&) = delete;
+
+    Registry& Get() { return registry_; }
+    const Text& Key() const { return key_; }
+
+    // Strings go in as UTF-16, as the system's own programs store them.
+    void SeedText(RegistryRoot root, const Text& path, const Text& name, std::uint32_t type, const Text& text,
+                  bool terminated) {
+        std::wstring wide = win32::WideFrom1251(text);
+        if (terminated) wide.push_back(L'\0');
+        SeedBytes(root, path, name, type,
+                  std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)));
+    }
+    void SeedBytes(RegistryRoot root, const Text& path, const Text& name, std::uint32_t type,
+                   const std::string& bytes) {
+        ASSERT_TRUE(RawSet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name), type, bytes));
+    }
+    std::optional<SeenValue> Peek(RegistryRoot root, const Text& path, const Text& name) const {
+        const auto raw = RawGet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name));
+        if (!raw) return std::nullopt;
+        SeenValue seen{raw->type, raw->bytes, false};
+        if (raw->type == REG_SZ || raw->type == REG_EXPAND_SZ) {
+            std::wstring wide(reinterpret_cast<const wchar_t*>(raw->bytes.data()), raw->bytes.size() / sizeof(wchar_t));
+            if (!wide.empty() && wide.back() == L'\0') {
+                wide.pop_back();
+                seen.terminated = true;
+            }
+            seen.text = win32::Text1251From(wide);
+        }
+        return seen;
+    }
+    bool KeyExists(RegistryRoot root, const Text& path) const {
+        return RawKeyExists(Hive(root), win32::WideFrom1251(path));
+    }
+
+private:
+    static HKEY Hive(RegistryRoot root) { return RawRoot(root == RegistryRoot::LocalMachine); }
+    void Clean() {
+        RawDeleteTree(HKEY_CURRENT_USER, win32::WideFrom1251(key_));
+        RawDeleteTree(HKEY_LOCAL_MACHINE, win32::WideFrom1251(key_));
+    }
+
+    win32::Win32Registry registry_;
+    Text key_ = UniqueTestKey("." + std::to_string(GetCurrentProcessId()));
+};
+
+}  // namespace velmora::test
