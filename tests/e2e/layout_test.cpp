@@ -17,8 +17,6 @@ struct Placed {
     velmora::Text text;
 };
 
-void PrintTo(const Placed& p, std::ostream* out) { *out << p.name; }
-
 // The window's layout, one row per control with a fixed place.
 const std::vector<Placed> kLayout{
     {"Button2", ids::Button2, L"Button", kWindow, {224, 280, 97, 17}, "Выход"},
@@ -46,32 +44,50 @@ const std::vector<Placed> kLayout{
     {"ffbr", ids::ffbr, L"ComboBox", ids::Panel2, {16, 168, 257, 21}, "MSIE 6.0"},
 };
 
-class Layout : public ::testing::TestWithParam<Placed> {
-protected:
-    static void SetUpTestSuite() { app_ = new Velmora(Velmora::Start()); }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
-    static Velmora* app_;
-};
-Velmora* Layout::app_ = nullptr;
-
-TEST_P(Layout, ControlStandsInPlaceWithItsText) {
-    const Placed& p = GetParam();
-    const Window control = app_->Control(p.id);
-    EXPECT_EQ(control.ClassName(), p.className);
-    const Window expectedParent = p.parent == kWindow ? app_->MainWindow() : app_->Control(p.parent);
-    EXPECT_EQ(control.Parent(), expectedParent) << "parent of " << p.name;
-    EXPECT_EQ(control.Geometry(), p.rect);
-    // The IE boxes' texts come from the stored identity, checked by the start-up scenarios.
-    if (p.id != ids::cb1 && p.id != ids::cb3 && p.id != ids::cb4) {
-        EXPECT_EQ(control.Text(), p.text);
-    }
+// Whether this system has the window's own face, "MS Sans Serif" with Cyrillic letters; the
+// program and the scenarios share the prefix, so they see the same fonts.
+bool HasMsSansSerifWithCyrillic() {
+    LOGFONTW wanted{};
+    wanted.lfHeight = -11;
+    wanted.lfWeight = FW_BOLD;
+    wanted.lfCharSet = RUSSIAN_CHARSET;
+    wcscpy(wanted.lfFaceName, L"MS Sans Serif");
+    const HFONT font = CreateFontIndirectW(&wanted);
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return _wcsicmp(face, L"MS Sans Serif") == 0 && metrics.tmCharSet == RUSSIAN_CHARSET;
 }
 
-INSTANTIATE_TEST_SUITE_P(MainWindow, Layout, ::testing::ValuesIn(kLayout),
-                         [](const auto& test) { return std::string(test.param.name); });
+TEST(Layout, EveryControlStandsInPlaceWithItsText) {
+    auto app = Velmora::Start();
+    const bool ownFace = HasMsSansSerifWithCyrillic();
+    for (const Placed& p : kLayout) {
+        SCOPED_TRACE(p.name);
+        const Window control = app.Control(p.id);
+        EXPECT_EQ(control.ClassName(), p.className);
+        const Window expectedParent = p.parent == kWindow ? app.MainWindow() : app.Control(p.parent);
+        EXPECT_EQ(control.Parent(), expectedParent) << "the parent";
+        const Rect r = control.Geometry();
+        if (p.className == std::wstring(L"Static") && !ownFace) {
+            // A label is sized to its text; in a substituted face it may need more width, never less.
+            EXPECT_EQ((Rect{r.left, r.top, p.rect.width, r.height}), p.rect);
+            EXPECT_GE(r.width, p.rect.width);
+        } else {
+            EXPECT_EQ(r, p.rect);
+        }
+        // The IE boxes' texts come from the stored identity, checked by the start-up scenarios.
+        if (p.id != ids::cb1 && p.id != ids::cb3 && p.id != ids::cb4) {
+            EXPECT_EQ(control.Text(), p.text);
+        }
+    }
+}
 
 TEST(PageLayout, PagesFillTheTabDisplayAreaAndPanelsKeepAnEightPixelMargin) {
     auto app = Velmora::Start();

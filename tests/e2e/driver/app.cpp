@@ -92,6 +92,15 @@ DWORD Velmora::WaitForExit(Duration timeout) const {
     return code;
 }
 
+std::string Velmora::DescribeWindows() const {
+    if (!Running()) return "the program has ended with exit code " + std::to_string(WaitForExit(0ms));
+    std::string list = "its top-level windows:";
+    for (const Window& window : TopLevelWindows()) {
+        list += " [" + window.Describe() + (window.Visible() ? ", shown" : ", hidden") + "]";
+    }
+    return list;
+}
+
 std::vector<Window> Velmora::TopLevelWindows() const { return TopLevelWindowsOf(processId_); }
 
 Window Velmora::FindTopLevel(const wchar_t* className) const {
@@ -103,13 +112,13 @@ Window Velmora::FindTopLevel(const wchar_t* className) const {
 
 Window Velmora::MainWindow() const {
     const Window main = FindTopLevel(VELMORA_FORM_CLASS);
-    if (!main) throw DriverError("velmora.exe has no window of class TForm1");
+    if (!main) throw DriverError("velmora.exe has no window of class TForm1; " + DescribeWindows());
     return main;
 }
 
 Window Velmora::ApplicationWindow() const {
     const Window application = FindTopLevel(VELMORA_APPLICATION_CLASS);
-    if (!application) throw DriverError("velmora.exe has no window of class TApplication");
+    if (!application) throw DriverError("velmora.exe has no window of class TApplication; " + DescribeWindows());
     return application;
 }
 

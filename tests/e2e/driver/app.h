@@ -47,6 +47,7 @@ public:
     // 0 when no window of the program has the focus.
     int FocusedControlId() const;
     std::vector<Window> TopLevelWindows() const;
+    std::string DescribeWindows() const;  // for failure messages: each top-level window, or the exit code
 
     // ---- dialogs ----
     std::optional<Dialog> OpenDialog() const;  // the topmost visible dialog of the program
