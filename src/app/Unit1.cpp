@@ -7,6 +7,8 @@
 
 #include "app/control_ids.h"
 #include "catalogue/catalogue.h"
+#include "firefox/firefox_identity.h"
+#include "ie/ie_identity.h"
 #include "platform/win32/application.h"
 
 namespace velmora {
@@ -105,7 +107,11 @@ TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFon
     }
 }
 
-void TForm1::FormCreate() { win32::Application::Instance().SetTitle("Velmora"); }
+void TForm1::FormCreate() {
+    win32::Application::Instance().SetTitle("Velmora");
+    IePage page{cb1, cb2, cb3, cb4};
+    LoadIeIdentity(page, registry_);
+}
 
 bool TForm1::CloseQuery() {
     bool canClose = true;
@@ -133,7 +139,17 @@ void TForm1::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == ic.Handle() && header.code == TCN_SELCHANGE) ic.ShowActivePage();
 }
 
-void TForm1::suitempButton1Click() {}
+void TForm1::suitempButton1Click() {
+    // The page's name, not its caption, compared whole: the other page's boxes are never read.
+    const Text active = ic.ActivePageName();
+    if (active == "ie") {
+        IePage page{cb1, cb2, cb3, cb4};
+        ApplyIeIdentity(page, registry_, dialogs_);
+    } else if (active == "ff") {
+        FirefoxPage page{Edit1, ffua, ffos, ffbr};
+        ApplyFirefoxIdentity(page, files_, dialogs_);
+    }
+}
 
 void TForm1::suitempButton2Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 

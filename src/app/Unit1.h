@@ -6,9 +6,11 @@
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs_win32.h"
+#include "platform/win32/files_win32.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/form.h"
 #include "platform/win32/form_layout.h"
+#include "platform/win32/registry_win32.h"
 
 namespace velmora {
 
@@ -50,6 +52,8 @@ private:
     win32::UniqueFont regularFont_;
     win32::UniqueFont boldFont_;
     win32::Win32Dialogs dialogs_;
+    win32::Win32Registry registry_;
+    win32::Win32FileSystem files_;
 };
 
 }  // namespace velmora

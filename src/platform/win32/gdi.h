@@ -1,42 +1,18 @@
 #pragma once
-// Owners of GDI objects: move-only, released in the destructor.
+// Owners of GDI objects and the screen DC for measuring text.
 #include <windows.h>
 
-#include <utility>
+#include "platform/win32/unique_handle.h"
 
 namespace velmora::win32 {
 
-template <typename Handle, typename Traits>
-class UniqueGdi {
-public:
-    UniqueGdi() = default;
-    explicit UniqueGdi(Handle handle) noexcept : handle_(handle) {}
-    UniqueGdi(UniqueGdi&& other) noexcept : handle_(other.release()) {}
-    UniqueGdi& operator=(UniqueGdi&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    UniqueGdi(const UniqueGdi&) = delete;
-    UniqueGdi& operator=(const UniqueGdi&) = delete;
-    ~UniqueGdi() { reset(); }
-
-    Handle get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-    Handle release() noexcept { return std::exchange(handle_, nullptr); }
-    void reset(Handle handle = nullptr) noexcept {
-        if (handle_) Traits::Close(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
-
+template <typename Object>
 struct GdiObjectTraits {
-    static void Close(HGDIOBJ object) noexcept { DeleteObject(object); }
+    using Pointer = Object;
+    static Pointer Empty() noexcept { return nullptr; }
+    static void Close(Pointer object) noexcept { DeleteObject(object); }
 };
-using UniqueFont = UniqueGdi<HFONT, GdiObjectTraits>;
-using UniqueBrush = UniqueGdi<HBRUSH, GdiObjectTraits>;
+using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
 
 // The screen's device context, for measuring text.
 class ScreenDC {
