@@ -1,0 +1,224 @@
+#include "app.h"
+
+#include "app/control_ids.h"
+#include "screenshot.h"
+
+namespace velmora::e2e {
+
+namespace {
+
+constexpr const wchar_t* kDialogClass = L"#32770";
+
+bool IsClass(const Window& window, const wchar_t* name) { return _wcsicmp(window.ClassName().c_str(), name) == 0; }
+
+// The point of a window's caption bar where the close box answers hit-testing, in screen coordinates.
+std::optional<POINT> FindCloseBox(const Window& window) {
+    const Rect r = window.ScreenRect();
+    for (int y = r.top + 1; y < r.top + 40 && y < r.top + r.height; ++y) {
+        for (int x = r.left + r.width - 2; x > r.left + r.width - 80 && x > r.left; --x) {
+            if (window.Send(WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+                // Aim a little inside the box rather than at its outer edge.
+                return POINT{x - 5, y + 5};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path Velmora::ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) RaiseLastError("GetModuleFileNameW");
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return std::filesystem::path(path).parent_path();
+}
+
+Velmora Velmora::Start(const StartOptions& options) {
+    const std::filesystem::path exe = ProgramFolder() / L"velmora.exe";
+    if (!std::filesystem::exists(exe)) throw DriverError("velmora.exe is not built beside the test program");
+    std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+    const std::wstring folder = ProgramFolder().wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &info)) {
+        RaiseLastError("CreateProcessW velmora.exe");
+    }
+    CloseHandle(info.hThread);
+    Velmora app(UniqueHandle(info.hProcess), info.dwProcessId);
+
+    WaitUntil(
+        [&] {
+            if (!app.Running()) {
+                throw DriverError("velmora.exe ended during start-up with exit code " +
+                                  std::to_string(app.WaitForExit(0ms)));
+            }
+            const Window main = app.FindTopLevel(VELMORA_FORM_CLASS);
+            return (main && main.Visible()) || app.OpenDialog().has_value();
+        },
+        "the main window of velmora.exe to be shown", options.timeout);
+    WaitForInputIdle(app.process_.get(), static_cast<DWORD>(options.timeout.count()));
+    app.Settle();
+    return app;
+}
+
+Velmora::~Velmora() {
+    if (process_) Kill();
+}
+
+void Velmora::Kill() {
+    if (!Running()) return;
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 10000);
+}
+
+bool Velmora::Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+
+DWORD Velmora::WaitForExit(Duration timeout) const {
+    if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+        throw DriverError("velmora.exe still runs " + std::to_string(timeout.count()) + " ms later");
+    }
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_.get(), &code)) RaiseLastError("GetExitCodeProcess");
+    return code;
+}
+
+std::string Velmora::DescribeWindows() const {
+    if (!Running()) return "the program has ended with exit code " + std::to_string(WaitForExit(0ms));
+    std::string list = "its top-level windows:";
+    for (const Window& window : TopLevelWindows()) {
+        list += " [" + window.Describe() + (window.Visible() ? ", shown" : ", hidden") + "]";
+    }
+    return list;
+}
+
+std::vector<Window> Velmora::TopLevelWindows() const { return TopLevelWindowsOf(processId_); }
+
+Window Velmora::FindTopLevel(const wchar_t* className) const {
+    for (const Window& window : TopLevelWindows()) {
+        if (IsClass(window, className)) return window;
+    }
+    return Window{};
+}
+
+Window Velmora::MainWindow() const {
+    const Window main = FindTopLevel(VELMORA_FORM_CLASS);
+    if (!main) throw DriverError("velmora.exe has no window of class TForm1; " + DescribeWindows());
+    return main;
+}
+
+Window Velmora::ApplicationWindow() const {
+    const Window application = FindTopLevel(VELMORA_APPLICATION_CLASS);
+    if (!application) throw DriverError("velmora.exe has no window of class TApplication; " + DescribeWindows());
+    return application;
+}
+
+Window Velmora::Control(int id) const { return MainWindow().Child(id); }
+
+Window Velmora::Focused() const {
+    for (const Window& window : TopLevelWindows()) {
+        if (const Window focused = FocusedWindowOf(window)) return focused;
+    }
+    return Window{};
+}
+
+int Velmora::FocusedControlId() const {
+    const Window focused = Focused();
+    if (!focused) return 0;
+    if (const Window parent = focused.Parent(); parent && IsClass(parent, L"ComboBox")) return parent.Id();
+    return focused.Id();
+}
+
+std::optional<Dialog> Velmora::OpenDialog() const {
+    std::optional<Dialog> found;
+    for (const Window& window : TopLevelWindows()) {
+        if (!IsClass(window, kDialogClass) || !window.Visible()) continue;
+        // Z order puts the newest dialog first; an enabled one is the one that takes the answer.
+        if (window.Enabled()) return Dialog(window);
+        if (!found) found = Dialog(window);
+    }
+    return found;
+}
+
+Dialog Velmora::WaitForDialog(Duration timeout) const {
+    std::optional<Dialog> dialog;
+    WaitUntil(
+        [&] {
+            if (!Running()) throw DriverError("velmora.exe ended while a dialog was awaited");
+            dialog = OpenDialog();
+            return dialog.has_value();
+        },
+        "a dialog of velmora.exe", timeout);
+    dialog->AsWindow().Settle();
+    return *dialog;
+}
+
+bool Velmora::NoDialogWithin(Duration period) const {
+    return !BecomesTrue([&] { return Running() && OpenDialog().has_value(); }, period);
+}
+
+void Velmora::BringToFront() const {
+    const Window main = MainWindow();
+    if (GetForegroundWindow() == main.Handle()) return;
+    SetForegroundWindow(main.Handle());
+    WaitUntil([&] { return GetForegroundWindow() == main.Handle(); }, "the main window to come to the front");
+    main.Settle();
+}
+
+void Velmora::Settle() const {
+    for (const Window& window : TopLevelWindows()) {
+        if (IsClass(window, VELMORA_FORM_CLASS)) window.Settle();
+    }
+}
+
+void Velmora::PressKey(WORD virtualKey, Modifiers modifiers) const {
+    BringToFront();
+    e2e::PressKey(virtualKey, modifiers);
+    Settle();
+}
+
+void Velmora::TypeKeys(const velmora::Text& text, Duration gap) const {
+    BringToFront();
+    TypeCharacters(text, gap);
+    Settle();
+}
+
+void Velmora::SelectPage(int index) const {
+    const Window tabs = Control(ids::ic);
+    const Rect tab = tabs.TabRect(index);
+    tabs.ClickAt(tab.left + tab.width / 2, tab.top + tab.height / 2);
+    WaitUntil([&] { return tabs.ActiveTab() == index; }, "page " + std::to_string(index) + " to become active");
+}
+
+void Velmora::ClickCloseBox() const {
+    const Window main = MainWindow();
+    const std::optional<POINT> box = FindCloseBox(main);
+    if (!box) throw DriverError("the main window's caption bar has no close box");
+    ClickAtScreen(*box);
+    main.Settle();
+}
+
+std::future<LRESULT> Velmora::SendAsync(const Window& window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        Duration timeout) const {
+    return std::async(std::launch::async,
+                      [=] { return window.Send(message, wParam, lParam, timeout); });
+}
+
+std::filesystem::path Velmora::Screenshot(const Window& window, const std::string& name) const {
+    const std::filesystem::path folder = ProgramFolder().parent_path() / L"screenshots";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (name + ".png");
+    SaveWindowPicture(window, path);
+    return path;
+}
+
+}  // namespace velmora::e2e
