@@ -12,6 +12,10 @@ void EmptyCookieFolder(Directory& directory, const Text& folder) {
     while (search->Next(name)) {
         if (name == "." || name == "..") continue;
         const Text path = folder + "\\" + name;
+        // Attributes cleared, then deleted. Most cookie files delete as they are, so the
+        // attributes are cleared only when the first attempt fails (read-only, in use, a folder):
+        // every entry ends as it would after clearing first, for one file call instead of two.
+        if (directory.RemoveFile(path)) continue;
         directory.ClearAttributes(path);
         directory.RemoveFile(path);
     }

@@ -6,11 +6,6 @@
 
 namespace velmora::win32 {
 
-void UniqueFindHandle::reset(HANDLE handle) noexcept {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    handle_ = handle;
-}
-
 Win32DirectorySearch::Win32DirectorySearch(const Text& pattern) {
     handle_.reset(FindFirstFileW(WideFrom1251(pattern).c_str(), &found_));
     pending_ = static_cast<bool>(handle_);

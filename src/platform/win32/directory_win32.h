@@ -6,36 +6,18 @@
 #include <memory>
 
 #include "platform/directory.h"
+#include "platform/win32/unique_handle.h"
 
 namespace velmora::win32 {
 
-// Owns a directory search handle; empty means INVALID_HANDLE_VALUE, which FindFirstFileW gives
-// on failure. Move-only, so the search is closed exactly once.
-class UniqueFindHandle {
-public:
-    UniqueFindHandle() noexcept = default;
-    explicit UniqueFindHandle(HANDLE handle) noexcept : handle_(handle) {}
-    UniqueFindHandle(UniqueFindHandle&& other) noexcept : handle_(other.release()) {}
-    UniqueFindHandle& operator=(UniqueFindHandle&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    UniqueFindHandle(const UniqueFindHandle&) = delete;
-    UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
-    ~UniqueFindHandle() { reset(); }
-
-    HANDLE get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
-    void reset(HANDLE handle = INVALID_HANDLE_VALUE) noexcept;
-    HANDLE release() noexcept {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) noexcept { FindClose(handle); }
 };
+// Owns a directory search handle; empty means INVALID_HANDLE_VALUE, which FindFirstFileW gives
+// on failure.
+using UniqueFindHandle = UniqueAny<FindHandleTraits>;
 
 class Win32DirectorySearch final : public DirectorySearch {
 public:
