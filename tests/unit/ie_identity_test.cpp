@@ -214,7 +214,8 @@ TEST_F(IeIdentityTest, AFailingWriteRaisesWithItsNameSkipsTheRestAndShowsNoSucce
         Store("Version", "old");
         registry.FailWrites(c.root, c.key, c.name);
         FillPage();
-        EXPECT_EQ(RegistryErrorOf([&] { ApplyIeIdentity(page, registry, dialogs); }), "Failed to set data for '" + c.name + "'");
+        EXPECT_EQ(RegistryErrorOf([&] { ApplyIeIdentity(page, registry, dialogs); }),
+                  "Failed to set data for '" + c.name + "'");
         EXPECT_TRUE(dialogs.messages.empty()) << "'" << c.name << "'";
         const std::vector<std::optional<Text>> after = {UserAgentValue(""), UserAgentValue("Platform"),
                                                         UserAgentValue("Version"), AcceptLanguage()};
