@@ -12,9 +12,9 @@ void EmptyCookieFolder(Directory& directory, const Text& folder) {
     while (search->Next(name)) {
         if (name == "." || name == "..") continue;
         const Text path = folder + "\\" + name;
-        // Attributes cleared, then deleted. Most cookie files delete as they are, so the
-        // attributes are cleared only when the first attempt fails (read-only, in use, a folder):
-        // every entry ends as it would after clearing first, for one file call instead of two.
+        // Each entry ends as if its attributes were cleared before the delete. Most cookie files
+        // delete as they are, so the attributes are cleared, and the delete tried again, only when
+        // the first attempt fails (read-only, in use, a folder): one file call per file, not two.
         if (directory.RemoveFile(path)) continue;
         directory.ClearAttributes(path);
         directory.RemoveFile(path);
