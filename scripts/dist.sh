@@ -2,7 +2,7 @@
 # Builds what a Windows user downloads, in dist/: velmora.exe (release build, stripped, needing
 # no DLL beyond the system's), the portable zip with the README and the licence, and the NSIS
 # installer. Fails, leaving no artifact of its run, when the executable imports a DLL that a
-# bare Windows does not have.
+# bare Windows does not have (scripts/check-imports.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,17 +29,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 i686-w64-mingw32-strip -o "$work/velmora.exe" build/win32-release/bin/velmora.exe
 
-# DLLs every supported Windows has in its system folder; anything else would have to be shipped
-# beside the program, which a static build is there to avoid.
-system_dlls='^(kernel32|user32|gdi32|comctl32|advapi32|msvcrt|shell32|shlwapi|ole32|oleaut32|comdlg32|uxtheme|version|api-ms-win-.*)\.dll$'
-imports=$(i686-w64-mingw32-objdump -p "$work/velmora.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
-[ -n "$imports" ] || { echo "dist: objdump lists no imports of velmora.exe" >&2; exit 1; }
-foreign=$(printf '%s\n' "$imports" | tr 'A-Z' 'a-z' | grep -Ev "$system_dlls" || true)
-if [ -n "$foreign" ]; then
-  echo "dist: velmora.exe imports DLLs that are not part of Windows:" >&2
-  printf '  %s\n' $foreign >&2
-  exit 1
-fi
+imports=$(scripts/check-imports.sh "$work/velmora.exe")
 
 # The text files in Windows line endings, since Notepad before Windows 10 shows LF as one line.
 payload="$work/payload"
