@@ -9,8 +9,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. scripts/wine-env.sh
-. scripts/xvfb.sh
+. scripts/gui-session.sh
 
 shopt -s nullglob
 programs=(build/win32/bin/*_bench.exe)
@@ -18,16 +17,7 @@ if [ ${#programs[@]} -eq 0 ]; then
   echo "No benchmark programs in build/win32/bin; run make bench." >&2
   exit 1
 fi
-
-scripts/wine-prefix.sh || exit 1
-velmora_start_xvfb || exit 1
-scripts/wine-session.sh || exit 1
-export VELMORA_WINE_SESSION=1
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  velmora_stop_xvfb
-}
-trap cleanup EXIT
+velmora_start_gui_session || exit 1
 
 rows=()
 status=0

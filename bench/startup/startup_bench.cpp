@@ -104,7 +104,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     Candidate velmora{BesideThisProgram(L"velmora.exe"), L"TForm1", {}};
     Candidate minimal{BesideThisProgram(L"minimal_window.exe"), L"MinimalWindow", {}};
     // One unmeasured start each, so that neither pays for bringing its file into the cache.
