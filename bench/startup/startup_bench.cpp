@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     }
     const double velmoraMedian = Median(velmora.milliseconds);
     const double minimalMedian = Median(minimal.milliseconds);
-    std::fprintf(stderr, "startup: median of %d starts: velmora.exe %.1f ms, minimal_window.exe %.1f ms\n",
-                 repetitions, velmoraMedian, minimalMedian);
+    std::fprintf(stderr, "startup: median of %d starts: velmora.exe %.1f ms, minimal_window.exe %.1f ms\n", repetitions,
+                 velmoraMedian, minimalMedian);
     std::printf("startup\t%.2f\t%.2f\n", velmoraMedian / minimalMedian, kTarget);
     return 0;
 }

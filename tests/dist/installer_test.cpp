@@ -5,9 +5,9 @@
 // beside it.
 #include <windows.h>
 
+#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -89,8 +89,7 @@ std::optional<std::wstring> StringValue(HKEY key, const wchar_t* name) {
         return std::nullopt;
     }
     std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     value.resize(wcsnlen(value.c_str(), size / sizeof(wchar_t)));
@@ -136,8 +135,8 @@ void AddKeys(HKEY root, const std::wstring& path, const std::wstring& label, Sna
     std::vector<BYTE> data(1 << 16);
     for (DWORD i = 0;; ++i) {
         DWORD nameLength = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
-        const LSTATUS status = RegEnumValueW(key.get(), i, name.data(), &nameLength, nullptr, &type, data.data(),
-                                             &size);
+        const LSTATUS status =
+            RegEnumValueW(key.get(), i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
         if (status == ERROR_NO_MORE_ITEMS) break;
         if (status == ERROR_MORE_DATA) {
             data.resize(data.size() * 4);
@@ -168,8 +167,8 @@ void AddKeys(HKEY root, const std::wstring& path, const std::wstring& label, Sna
 // folders (where the browsers keep their profiles) and both software hives.
 Snapshot TakeSnapshot() {
     Snapshot s;
-    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU, CSIDL_COMMON_APPDATA,
-                      CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY}) {
+    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU, CSIDL_COMMON_APPDATA, CSIDL_APPDATA,
+                      CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY}) {
         const std::wstring folder = FolderPath(csidl);
         if (!folder.empty()) AddFiles(folder, s);
     }
@@ -188,8 +187,10 @@ std::string Differences(const Snapshot& before, const Snapshot& after) {
     std::string text;
     for (const auto& [what, value] : before) {
         auto it = after.find(what);
-        if (it == after.end()) text += "  gone:    " + Narrow(what) + "\n";
-        else if (it->second != value) text += "  changed: " + Narrow(what) + "\n";
+        if (it == after.end())
+            text += "  gone:    " + Narrow(what) + "\n";
+        else if (it->second != value)
+            text += "  changed: " + Narrow(what) + "\n";
     }
     for (const auto& [what, value] : after) {
         if (before.find(what) == before.end()) text += "  left:    " + Narrow(what) + "\n";
@@ -222,8 +223,10 @@ Outcome WaitFor(HANDLE process, DWORD milliseconds) {
     return run;
 }
 
-// An NSIS uninstaller copies itself to the temporary folder, starts the copy and returns at once;
-// the work is done when every process of its job has ended.
+// An NSIS uninstaller copies itself to the temporary folder, starts the copy and returns at once
+// with 0; the work is done when every process of its job has ended, and its outcome is the exit
+// code of the copy. So: finished when the job is empty, and the exit code the first one that is
+// not 0, of the process started or of any it started.
 Outcome RunWithDescendants(const std::wstring& commandLine, DWORD milliseconds) {
     Outcome run;
     Handle job(CreateJobObjectW(nullptr, nullptr));
@@ -238,10 +241,11 @@ Outcome RunWithDescendants(const std::wstring& commandLine, DWORD milliseconds) 
     }
     // Suspended until it is in the job, so that nothing it starts can escape the job.
     Handle thread;
-    Handle process = Start(commandLine, CREATE_SUSPENDED, &thread);
-    if (process.get() == nullptr) return run;
-    if (!AssignProcessToJobObject(job.get(), process.get())) {
-        TerminateProcess(process.get(), 1);
+    std::vector<Handle> processes;
+    processes.push_back(Start(commandLine, CREATE_SUSPENDED, &thread));
+    if (processes[0].get() == nullptr) return run;
+    if (!AssignProcessToJobObject(job.get(), processes[0].get())) {
+        TerminateProcess(processes[0].get(), 1);
         return run;
     }
     ResumeThread(thread.get());
@@ -256,10 +260,21 @@ Outcome RunWithDescendants(const std::wstring& commandLine, DWORD milliseconds) 
         if (!GetQueuedCompletionStatus(port.get(), &message, &key, &detail, static_cast<DWORD>(left.count()))) {
             return run;
         }
-        if (key == reinterpret_cast<ULONG_PTR>(job.get()) && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) break;
+        if (key != reinterpret_cast<ULONG_PTR>(job.get())) continue;
+        if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) break;
+        const auto pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(detail));
+        if (message == JOB_OBJECT_MSG_NEW_PROCESS && pid != GetProcessId(processes[0].get())) {
+            processes.emplace_back(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+        }
     }
     run.finished = true;
-    GetExitCodeProcess(process.get(), &run.exitCode);
+    for (const Handle& process : processes) {
+        DWORD code = 0;
+        if (process.get() != nullptr && GetExitCodeProcess(process.get(), &code) && code != 0) {
+            run.exitCode = code;
+            break;
+        }
+    }
     return run;
 }
 
@@ -313,12 +328,43 @@ std::wstring ShortcutTarget(const std::wstring& link) {
 
 std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
+std::wstring InstallFolder() { return FolderPath(CSIDL_PROGRAM_FILES) + L"\\Velmora"; }
+
+Outcome InstallSilently() { return WaitFor(Start(L"\"" + g_installer + L"\" /S").get(), 120000); }
+
+// What Add/Remove Programs runs for a silent uninstall, as the installer registered it.
+std::wstring QuietUninstallCommand() {
+    Key key(HKEY_LOCAL_MACHINE, kUninstallKey);
+    return key.get() == nullptr ? L"" : StringValue(key.get(), L"QuietUninstallString").value_or(L"");
+}
+
+// The installed program, started as the shortcut starts it, and ended with the test.
+class RunningVelmora {
+public:
+    explicit RunningVelmora(const std::wstring& exe) : process_(Start(L"\"" + exe + L"\"")) {
+        if (process_.get() != nullptr)
+            window_ = WaitForMainWindow(GetProcessId(process_.get()), std::chrono::seconds(30));
+    }
+    ~RunningVelmora() {
+        if (process_.get() == nullptr) return;
+        TerminateProcess(process_.get(), 0);
+        WaitForSingleObject(process_.get(), 10000);
+    }
+    RunningVelmora(const RunningVelmora&) = delete;
+    RunningVelmora& operator=(const RunningVelmora&) = delete;
+    bool started() const { return process_.get() != nullptr; }
+    HWND window() const { return window_; }
+
+private:
+    Handle process_;
+    HWND window_ = nullptr;
+};
+
 // Leaves the prefix without Velmora however the test ends, so one failed run does not fail the next.
 struct UninstallOnExit {
     ~UninstallOnExit() {
-        Key key(HKEY_LOCAL_MACHINE, kUninstallKey);
-        if (key.get() == nullptr) return;
-        if (auto quiet = StringValue(key.get(), L"QuietUninstallString")) RunWithDescendants(*quiet, 120000);
+        const std::wstring quiet = QuietUninstallCommand();
+        if (!quiet.empty()) RunWithDescendants(quiet, 120000);
     }
 };
 
@@ -331,11 +377,11 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     const Snapshot before = TakeSnapshot();
     UninstallOnExit uninstallOnExit;
 
-    const Outcome install = WaitFor(Start(L"\"" + g_installer + L"\" /S").get(), 120000);
+    const Outcome install = InstallSilently();
     ASSERT_TRUE(install.finished) << "the silent install did not end within two minutes";
     ASSERT_EQ(install.exitCode, 0u);
 
-    const std::wstring dir = FolderPath(CSIDL_PROGRAM_FILES) + L"\\Velmora";
+    const std::wstring dir = InstallFolder();
     const std::wstring exe = dir + L"\\velmora.exe";
     EXPECT_EQ(FileBytes(exe), builtExe) << "the installed program is not the one built";
     std::uint64_t installedBytes = 0;
@@ -376,20 +422,12 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     EXPECT_EQ(_wcsicmp(ShortcutTarget(shortcut).c_str(), exe.c_str()), 0) << Narrow(ShortcutTarget(shortcut));
 
     {
-        Handle velmora = Start(L"\"" + exe + L"\"");
-        ASSERT_NE(velmora.get(), nullptr) << "the installed program does not start, error " << GetLastError();
-        const HWND window = WaitForMainWindow(GetProcessId(velmora.get()), std::chrono::seconds(30));
-        EXPECT_NE(window, nullptr) << "the installed program shows no TForm1 window";
-        TerminateProcess(velmora.get(), 0);
-        WaitForSingleObject(velmora.get(), 10000);
+        RunningVelmora velmora(exe);
+        ASSERT_TRUE(velmora.started()) << "the installed program does not start, error " << GetLastError();
+        EXPECT_NE(velmora.window(), nullptr) << "the installed program shows no TForm1 window";
     }
 
-    std::wstring quiet;
-    {
-        Key key(HKEY_LOCAL_MACHINE, kUninstallKey);
-        quiet = StringValue(key.get(), L"QuietUninstallString").value_or(L"");
-    }
-    const Outcome uninstall = RunWithDescendants(quiet, 120000);
+    const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), 120000);
     ASSERT_TRUE(uninstall.finished) << "the silent uninstall did not end within two minutes";
     EXPECT_EQ(uninstall.exitCode, 0u);
     EXPECT_FALSE(Exists(dir)) << "the install folder is still there";
@@ -397,6 +435,34 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     EXPECT_EQ(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the Uninstall key is still there";
     const std::string differences = Differences(before, TakeSnapshot());
     EXPECT_TRUE(differences.empty()) << "install and uninstall changed the machine:\n" << differences;
+}
+
+// While Velmora runs its file cannot be removed; the uninstaller must then remove nothing at all,
+// rather than drop the Add/Remove Programs entry and leave the program behind, unlisted.
+TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
+    ASSERT_EQ(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr)
+        << "Velmora is already installed in this prefix; uninstall it first";
+    UninstallOnExit uninstallOnExit;
+    const Outcome install = InstallSilently();
+    ASSERT_TRUE(install.finished && install.exitCode == 0);
+    const std::wstring dir = InstallFolder();
+    const std::wstring shortcut = FolderPath(CSIDL_COMMON_PROGRAMS) + L"\\Velmora.lnk";
+    {
+        RunningVelmora velmora(dir + L"\\velmora.exe");
+        ASSERT_NE(velmora.window(), nullptr);
+        const Outcome refused = RunWithDescendants(QuietUninstallCommand(), 120000);
+        ASSERT_TRUE(refused.finished);
+        EXPECT_NE(refused.exitCode, 0u) << "the uninstaller reports success with the program still there";
+        for (const wchar_t* name : {L"velmora.exe", L"README.md", L"LICENSE", L"uninstall.exe"}) {
+            EXPECT_TRUE(Exists(dir + L"\\" + name)) << "removed while Velmora ran: " << Narrow(name);
+        }
+        EXPECT_TRUE(Exists(shortcut)) << "the shortcut was removed while Velmora ran";
+        EXPECT_NE(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the entry was removed while Velmora ran";
+    }
+    const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), 120000);
+    ASSERT_TRUE(uninstall.finished);
+    EXPECT_EQ(uninstall.exitCode, 0u);
+    EXPECT_FALSE(Exists(dir)) << "once Velmora has ended, the uninstall goes through";
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/resource.h"
-
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "app/resource.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ protected:
         swprintf(table, 16, L"%04x%04x", translations[0].language, translations[0].codePage);
         const std::wstring sub = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
         wchar_t* value = nullptr;
-        if (!VerQueryValueW(block_.data(), sub.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
+        if (!VerQueryValueW(block_.data(), sub.c_str(), reinterpret_cast<void**>(&value), &length) ||
+            value == nullptr) {
             return L"<missing>";
         }
         return std::wstring(value, wcsnlen(value, length));
@@ -91,8 +92,8 @@ TEST_F(VersionResource, FixedPartNamesVersionOneFiveOfAReleaseApplication) {
 TEST_F(VersionResource, TranslationIsRussianInWindows1251) {
     Translation* translations = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(block_.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueW(block_.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length));
     ASSERT_EQ(length, sizeof(Translation));
     EXPECT_EQ(translations[0].language, 0x0419);
     EXPECT_EQ(translations[0].codePage, 1251);
@@ -220,11 +221,10 @@ private:
 // window would get the unthemed version 5 controls.
 TEST(Manifest, ActivationContextLoadsCommonControlsFromTheVersionSixAssembly) {
     ExecutableActivationContext context(VelmoraExePath());
-    ASSERT_NE(context.get(), INVALID_HANDLE_VALUE) << "the manifest makes no activation context, error "
-                                                   << GetLastError();
+    ASSERT_NE(context.get(), INVALID_HANDLE_VALUE)
+        << "the manifest makes no activation context, error " << GetLastError();
     const std::wstring identity = context.AssemblyServing(L"comctl32.dll");
-    EXPECT_EQ(identity.rfind(L"Microsoft.Windows.Common-Controls,", 0), 0u)
-        << testing::PrintToString(identity);
+    EXPECT_EQ(identity.rfind(L"Microsoft.Windows.Common-Controls,", 0), 0u) << testing::PrintToString(identity);
     EXPECT_NE(identity.find(L"version=\"6."), std::wstring::npos) << testing::PrintToString(identity);
 }
 
@@ -232,8 +232,8 @@ TEST(Manifest, LoaderReadsTheExecutionLevelAsInvoker) {
     ExecutableActivationContext context(VelmoraExePath());
     ASSERT_NE(context.get(), INVALID_HANDLE_VALUE);
     ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
-    ASSERT_TRUE(QueryActCtxW(0, context.get(), nullptr, RunlevelInformationInActivationContext, &level,
-                             sizeof(level), nullptr));
+    ASSERT_TRUE(QueryActCtxW(0, context.get(), nullptr, RunlevelInformationInActivationContext, &level, sizeof(level),
+                             nullptr));
     EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
     EXPECT_EQ(level.UiAccess, 0u);
 }
