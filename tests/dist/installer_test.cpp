@@ -437,6 +437,67 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     EXPECT_TRUE(differences.empty()) << "install and uninstall changed the machine:\n" << differences;
 }
 
+// One string of a file's version information, under its first translation.
+std::wstring VersionString(const std::wstring& file, const wchar_t* name) {
+    DWORD ignored = 0;
+    std::vector<unsigned char> block(GetFileVersionInfoSizeW(file.c_str(), &ignored));
+    if (block.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(block.size()), block.data())) {
+        return L"<no version information>";
+    }
+    WORD* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                        &length) ||
+        length < 2 * sizeof(WORD)) {
+        return L"<no translation>";
+    }
+    wchar_t table[16];
+    swprintf(table, 16, L"%04x%04x", translation[0], translation[1]);
+    wchar_t* value = nullptr;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
+    if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
+        return L"<missing>";
+    }
+    return std::wstring(value, wcsnlen(value, length));
+}
+
+// The bytes of the icon image that the shell shows at 32 x 32 for a file: its first icon group's
+// best match.
+std::string ShellIconImage(const std::wstring& file) {
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return {};
+    std::string image;
+    const wchar_t* group = nullptr;
+    EnumResourceNamesW(
+        module, RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) WINAPI -> BOOL {
+            *reinterpret_cast<const wchar_t**>(out) = name;
+            return FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&group));
+    auto bytesOf = [module](HRSRC found) {
+        const auto* data = found ? static_cast<const char*>(LockResource(LoadResource(module, found))) : nullptr;
+        return data ? std::string(data, SizeofResource(module, found)) : std::string();
+    };
+    std::string directory = group ? bytesOf(FindResourceW(module, group, RT_GROUP_ICON)) : std::string();
+    if (!directory.empty()) {
+        const int id = LookupIconIdFromDirectoryEx(reinterpret_cast<BYTE*>(directory.data()), TRUE, 32, 32, 0);
+        if (id != 0) image = bytesOf(FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON));
+    }
+    FreeLibrary(module);
+    return image;
+}
+
+TEST(Installer, CarriesTheProductsVersionInformationAndIcon) {
+    const std::wstring exe = Folder(g_installer) + L"\\velmora.exe";
+    for (const wchar_t* name : {L"ProductName", L"CompanyName", L"ProductVersion", L"LegalCopyright"}) {
+        EXPECT_EQ(VersionString(g_installer, name), VersionString(exe, name)) << Narrow(name);
+    }
+    const std::string icon = ShellIconImage(exe);
+    ASSERT_FALSE(icon.empty()) << "velmora.exe shows no icon";
+    EXPECT_TRUE(ShellIconImage(g_installer) == icon) << "the installer shows another icon than the program's";
+}
+
 // While Velmora runs its file cannot be removed; the uninstaller must then remove nothing at all,
 // rather than drop the Add/Remove Programs entry and leave the program behind, unlisted.
 TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
