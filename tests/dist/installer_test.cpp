@@ -446,8 +446,7 @@ std::wstring VersionString(const std::wstring& file, const wchar_t* name) {
     }
     WORD* translation = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &length) ||
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
         length < 2 * sizeof(WORD)) {
         return L"<no translation>";
     }
