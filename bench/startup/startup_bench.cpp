@@ -12,47 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/support/windows_probe.h"
+
 namespace {
 
 constexpr double kTarget = 1.10;
-
-std::wstring BesideThisProgram(const wchar_t* name) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L'\\') + 1) + name;
-}
 
 struct Candidate {
     std::wstring exe;
     const wchar_t* windowClass;
     std::vector<double> milliseconds;
 };
-
-struct Search {
-    DWORD pid;
-    const wchar_t* windowClass;
-    HWND found;
-};
-
-BOOL CALLBACK TakeShownWindow(HWND window, LPARAM out) {
-    auto* search = reinterpret_cast<Search*>(out);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (pid == search->pid && IsWindowVisible(window) && wcscmp(className, search->windowClass) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER frequency;
@@ -77,11 +47,9 @@ double TimeOneStart(const Candidate& candidate) {
     for (;;) {
         QueryPerformanceCounter(&end);
         if (Seconds(start, end) > 30 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
-        Search search{pi.dwProcessId, candidate.windowClass, nullptr};
-        EnumWindows(TakeShownWindow, reinterpret_cast<LPARAM>(&search));
+        const HWND window = velmora::probe::FindShownWindow(pi.dwProcessId, candidate.windowClass);
         DWORD_PTR answer = 0;
-        if (search.found != nullptr &&
-            SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer) != 0) {
+        if (window != nullptr && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer) != 0) {
             QueryPerformanceCounter(&end);
             result = Seconds(start, end) * 1000;
             break;
@@ -105,8 +73,8 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    Candidate velmora{BesideThisProgram(L"velmora.exe"), L"TForm1", {}};
-    Candidate minimal{BesideThisProgram(L"minimal_window.exe"), L"MinimalWindow", {}};
+    Candidate velmora{velmora::probe::ProgramFolder() + L"velmora.exe", L"TForm1", {}};
+    Candidate minimal{velmora::probe::ProgramFolder() + L"minimal_window.exe", L"MinimalWindow", {}};
     // One unmeasured start each, so that neither pays for bringing its file into the cache.
     for (Candidate* c : {&velmora, &minimal}) {
         if (TimeOneStart(*c) < 0) {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/windows_probe.h"
+
 namespace {
 
 std::wstring g_installer;
@@ -278,30 +280,10 @@ Outcome RunWithDescendants(const std::wstring& commandLine, DWORD milliseconds) 
     return run;
 }
 
-struct FoundWindow {
-    DWORD pid;
-    HWND window;
-};
-
-BOOL CALLBACK TakeVisibleForm(HWND window, LPARAM out) {
-    auto* found = reinterpret_cast<FoundWindow*>(out);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (pid == found->pid && IsWindowVisible(window) && wcscmp(className, L"TForm1") == 0) {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND WaitForMainWindow(DWORD pid, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        FoundWindow found{pid, nullptr};
-        EnumWindows(TakeVisibleForm, reinterpret_cast<LPARAM>(&found));
-        if (found.window != nullptr) return found.window;
+        if (HWND window = velmora::probe::FindShownWindow(pid, L"TForm1")) return window;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return nullptr;
@@ -437,29 +419,6 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     EXPECT_TRUE(differences.empty()) << "install and uninstall changed the machine:\n" << differences;
 }
 
-// One string of a file's version information, under its first translation.
-std::wstring VersionString(const std::wstring& file, const wchar_t* name) {
-    DWORD ignored = 0;
-    std::vector<unsigned char> block(GetFileVersionInfoSizeW(file.c_str(), &ignored));
-    if (block.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(block.size()), block.data())) {
-        return L"<no version information>";
-    }
-    WORD* translation = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
-        length < 2 * sizeof(WORD)) {
-        return L"<no translation>";
-    }
-    wchar_t table[16];
-    swprintf(table, 16, L"%04x%04x", translation[0], translation[1]);
-    wchar_t* value = nullptr;
-    const std::wstring path = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
-    if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
-        return L"<missing>";
-    }
-    return std::wstring(value, wcsnlen(value, length));
-}
-
 // The bytes of the icon image that the shell shows at 32 x 32 for a file: its first icon group's
 // best match.
 std::string ShellIconImage(const std::wstring& file) {
@@ -490,7 +449,9 @@ std::string ShellIconImage(const std::wstring& file) {
 TEST(Installer, CarriesTheProductsVersionInformationAndIcon) {
     const std::wstring exe = Folder(g_installer) + L"\\velmora.exe";
     for (const wchar_t* name : {L"ProductName", L"CompanyName", L"ProductVersion", L"LegalCopyright"}) {
-        EXPECT_EQ(VersionString(g_installer, name), VersionString(exe, name)) << Narrow(name);
+        EXPECT_EQ(velmora::probe::VersionString(velmora::probe::VersionBlock(g_installer), name),
+                  velmora::probe::VersionString(velmora::probe::VersionBlock(exe), name))
+            << Narrow(name);
     }
     const std::string icon = ShellIconImage(exe);
     ASSERT_FALSE(icon.empty()) << "velmora.exe shows no icon";

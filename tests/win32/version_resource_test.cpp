@@ -6,35 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "app/resource.h"
+#include "../support/windows_probe.h"
 
 namespace {
 
-std::wstring VelmoraExePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"velmora.exe";
-}
-
-std::vector<unsigned char> ReadVersionBlock(const std::wstring& exe) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
-    if (size == 0) return {};
-    std::vector<unsigned char> block(size);
-    if (!GetFileVersionInfoW(exe.c_str(), 0, size, block.data())) return {};
-    return block;
-}
+std::wstring VelmoraExePath() { return velmora::probe::ProgramFolder() + L"velmora.exe"; }
 
 struct Translation {
     WORD language;
@@ -44,31 +24,11 @@ struct Translation {
 class VersionResource : public ::testing::Test {
 protected:
     void SetUp() override {
-        block_ = ReadVersionBlock(VelmoraExePath());
+        block_ = velmora::probe::VersionBlock(VelmoraExePath());
         ASSERT_FALSE(block_.empty()) << "no version information in velmora.exe, error " << GetLastError();
     }
 
-    // The string a property sheet shows: looked up under the first translation the file lists,
-    // exactly as Explorer does, so a string table whose name disagrees with it reads as missing.
-    std::wstring StringValue(const wchar_t* name) {
-        Translation* translations = nullptr;
-        UINT length = 0;
-        if (!VerQueryValueW(block_.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                            &length) ||
-            length < sizeof(Translation)) {
-            ADD_FAILURE() << "no translation list";
-            return {};
-        }
-        wchar_t table[16];
-        swprintf(table, 16, L"%04x%04x", translations[0].language, translations[0].codePage);
-        const std::wstring sub = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
-        wchar_t* value = nullptr;
-        if (!VerQueryValueW(block_.data(), sub.c_str(), reinterpret_cast<void**>(&value), &length) ||
-            value == nullptr) {
-            return L"<missing>";
-        }
-        return std::wstring(value, wcsnlen(value, length));
-    }
+    std::wstring StringValue(const wchar_t* name) const { return velmora::probe::VersionString(block_, name); }
 
     std::vector<unsigned char> block_;
 };
