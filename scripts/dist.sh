@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds what a Windows user downloads, in dist/: velmora.exe (release build, stripped, needing
 # no DLL beyond the system's), the portable zip with the README and the licence, and the NSIS
-# installer. Fails, leaving no artifact of its run, when the executable imports a DLL that a
-# bare Windows does not have (scripts/check-imports.sh).
+# installer. Fails, leaving no artifact in dist/, when the build fails or the executable imports a
+# DLL that a bare Windows does not have (scripts/check-imports.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,15 +16,24 @@ if ! grep -q "VALUE \"ProductVersion\", \"$version\"" src/app/velmora.rc ||
   exit 1
 fi
 
-[ -f build/win32-release/build.ninja ] || cmake --preset win32-release >/dev/null
-cmake --build --preset win32-release --target velmora >/dev/null
-
+# A failed run leaves no artifact, not even the last run's, which would pass for this one's.
 dist="$root/dist"
 exe="$dist/velmora.exe"
 zipfile="$dist/velmora-$version-portable.zip"
 setup="$dist/velmora-$version-setup.exe"
 mkdir -p "$dist"
 rm -f "$exe" "$zipfile" "$setup"
+
+# Quiet when all goes well; the whole build log when it does not.
+log=$(mktemp)
+if ! { [ -f build/win32-release/build.ninja ] || cmake --preset win32-release; } >"$log" 2>&1 ||
+   ! cmake --build --preset win32-release --target velmora >>"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 i686-w64-mingw32-strip -o "$work/velmora.exe" build/win32-release/bin/velmora.exe
