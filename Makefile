@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds, and starts Velmora under Wine
 # make test  installs what is missing, builds both builds, and runs every test
 # make bench runs the benchmarks and prints their ratios
-.PHONY: all deps native win32 build run test bench clean
+# make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
+.PHONY: all deps native win32 build run test bench dist clean
 
 all: build
 
@@ -27,5 +28,8 @@ test: build
 bench: build
 	@bash scripts/bench.sh
 
+dist: deps
+	@bash scripts/dist.sh
+
 clean:
-	rm -rf build
+	rm -rf build dist

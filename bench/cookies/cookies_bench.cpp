@@ -96,6 +96,6 @@ int wmain() {
         std::fprintf(stderr, "cookies: the runs did not both empty the folder\n");
         return 1;
     }
-    std::printf("%-12s %8.2f %8.2f\n", "cookies", ours / del, kTarget);
+    std::printf("cookies\t%.2f\t%.2f\n", ours / del, kTarget);
     return 0;
 }
