@@ -1,0 +1,78 @@
+// The cookie button through the real window, on real files named by the real registry value.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win32/wide.h"
+#include "scenario.h"
+
+namespace velmora::e2e {
+namespace {
+
+const RegistryKey kShellFolders{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+
+class CookieButton : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::filesystem::path(temp) / ("velmora-e2e-cookies-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "sub");
+        for (const char* name : {"user@site[1].txt", "index.dat"}) std::ofstream(folder_ / name) << "cookie";
+        std::ofstream(folder_ / "sub" / "kept.txt") << "kept";
+        SetFileAttributesW((folder_ / "index.dat").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        WriteRegistryString(kShellFolders, L"Cookies", win32::Text1251From(folder_.wstring()));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::permissions(folder_ / "index.dat", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    static Dialog PressTheButton(const Velmora& app) {
+        app.BringToFront();
+        app.Control(ids::Button4).Click();
+        const Dialog question = app.WaitForDialog();
+        EXPECT_EQ(question.Caption(), "Очистка Cookies");
+        EXPECT_EQ(question.Text(), "Вы действительно хотите очистить Cookies?");
+        EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+        EXPECT_EQ(question.Owner(), app.ApplicationWindow());
+        return question;
+    }
+
+    RegistryValuesRestorer saved_{kShellFolders, {L"Cookies"}};
+    std::filesystem::path folder_;
+};
+
+TEST_F(CookieButton, YesDeletesTheFilesAndLeavesTheSubfolder) {
+    auto app = Velmora::Start();
+    PressTheButton(app).Press(IDYES);
+    const Dialog done = app.WaitForDialog();
+    EXPECT_EQ(done.Text(), "Cookies успешно очищен");
+    EXPECT_EQ(done.Caption(), "Velmora");
+    done.Press(IDOK);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "user@site[1].txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "index.dat")) << "read-only and hidden files go too";
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "sub" / "kept.txt"));
+}
+
+TEST_F(CookieButton, NoTouchesNothing) {
+    auto app = Velmora::Start();
+    PressTheButton(app).Press(IDNO);
+    EXPECT_TRUE(app.NoDialogWithin(500ms));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "index.dat"));
+}
+
+TEST_F(CookieButton, AnEmptyValueIsNoFolder) {
+    WriteRegistryString(kShellFolders, L"Cookies", "");
+    auto app = Velmora::Start();
+    PressTheButton(app).Press(IDYES);
+    const Dialog message = app.WaitForDialog();
+    EXPECT_EQ(message.Text(), "Директория с Cookies не найдена");
+    message.Press(IDOK);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
+}
+
+}  // namespace
+}  // namespace velmora::e2e
