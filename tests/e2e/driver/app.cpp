@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "app/control_ids.h"
+#include "platform/win32/wide.h"
 #include "screenshot.h"
 
 namespace velmora::e2e {
@@ -23,6 +24,21 @@ std::optional<POINT> FindCloseBox(const Window& window) {
         }
     }
     return std::nullopt;
+}
+
+// The underlined letter of the window menu's Close entry in this system's language, read from
+// a window menu of our own (the system builds every window menu from the same resource).
+wchar_t WindowMenuCloseMnemonic() {
+    const HWND probe = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 10, 10, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (probe == nullptr) RaiseLastError("CreateWindowExW");
+    wchar_t entry[128] = {};
+    GetMenuStringW(GetSystemMenu(probe, FALSE), SC_CLOSE, entry, 128, MF_BYCOMMAND);
+    DestroyWindow(probe);
+    for (const wchar_t* c = entry; c[0] != L'\0' && c[1] != L'\0'; ++c) {
+        if (c[0] == L'&' && c[1] != L'&') return c[1];
+    }
+    throw DriverError("the window menu's Close entry has no mnemonic");
 }
 
 }  // namespace
@@ -205,6 +221,26 @@ void Velmora::ClickCloseBox() const {
     if (!box) throw DriverError("the main window's caption bar has no close box");
     ClickAtScreen(*box);
     main.Settle();
+}
+
+void Velmora::CloseFromWindowMenu() const {
+    PressKey(VK_SPACE, Modifiers::Alt);
+    WaitUntil(
+        [&] {
+            for (const Window& window : TopLevelWindows()) {
+                if (IsClass(window, L"#32768") && window.Visible()) return true;
+            }
+            return false;
+        },
+        "the window menu to open");
+    // The entry is chosen by its mnemonic, which depends on the system's language.
+    TypeCharacters(win32::Text1251From(std::wstring(1, WindowMenuCloseMnemonic())));
+    Settle();
+}
+
+void Velmora::CloseFromTaskbar() const {
+    ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle();
 }
 
 std::future<LRESULT> Velmora::SendAsync(const Window& window, UINT message, WPARAM wParam, LPARAM lParam,
