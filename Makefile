@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds, and starts Velmora under Wine
 # make test  installs what is missing, builds both builds, and runs every test
 # make bench runs the benchmarks and prints their ratios
-.PHONY: all deps native win32 build run test bench clean
+# make screenshots takes pictures of the real window into docs/screenshots/ for the README
+.PHONY: all deps native win32 build run test bench screenshots clean
 
 all: build
 
@@ -26,6 +27,9 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh
+
+screenshots: win32
+	@bash scripts/screenshots.sh
 
 clean:
 	rm -rf build
