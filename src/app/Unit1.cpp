@@ -8,6 +8,7 @@
 #include "app/control_ids.h"
 #include "catalogue/catalogue.h"
 #include "firefox/firefox_identity.h"
+#include "ie/cookies.h"
 #include "ie/ie_identity.h"
 #include "platform/win32/application.h"
 
@@ -22,6 +23,8 @@ using win32::kNoTabOrder;
 using K = ControlKind;
 
 constexpr char kContactAddress[] = "drovik@velmora.example";
+constexpr int kPanelMargin = 8;
+constexpr int kPanelHeight = 221;
 
 // The whole window, one row a control: positions and sizes in pixels of the parent's client
 // area, tab order among siblings (on ff the browser box comes first although it stands lowest).
@@ -33,7 +36,7 @@ constexpr std::array<ControlSpec, 25> kLayout = {{
     {"ic", K::PageControl, ids::ic, kFormParent, 8, 8, 313, 265, 3, "", false},
     {"ie", K::Page, ids::ie, ids::ic, 0, 0, 0, 0, 0, "Internet Explorer", false},
     {"ff", K::Page, ids::ff, ids::ic, 0, 0, 0, 0, 1, "Firefox", false},
-    {"Panel1", K::Panel, ids::Panel1, ids::ie, 8, 8, 289, 221, 0, "", false},
+    {"Panel1", K::Panel, ids::Panel1, ids::ie, kPanelMargin, kPanelMargin, 289, kPanelHeight, 0, "", false},
     {"Label1", K::Label, ids::Label1, ids::Panel1, 16, 8, 68, 13, kNoTabOrder, "User-Agent:", true},
     {"Label2", K::Label, ids::Label2, ids::Panel1, 16, 56, 145, 13, kNoTabOrder, "Операционная система:", true},
     {"Label4", K::Label, ids::Label4, ids::Panel1, 16, 104, 93, 13, kNoTabOrder, "Язык системы:", true},
@@ -43,7 +46,7 @@ constexpr std::array<ControlSpec, 25> kLayout = {{
     {"cb2", K::DropDownList, ids::cb2, ids::Panel1, 16, 120, 257, 21, 2, "", false},
     {"cb4", K::EditableDropDown, ids::cb4, ids::Panel1, 16, 168, 257, 21, 3, "cb4", false},
     {"Button4", K::Button, ids::Button4, ids::Panel1, 8, 200, 273, 17, 4, "Очистить Cookies в IE", true},
-    {"Panel2", K::Panel, ids::Panel2, ids::ff, 8, 8, 289, 221, 0, "", false},
+    {"Panel2", K::Panel, ids::Panel2, ids::ff, kPanelMargin, kPanelMargin, 289, kPanelHeight, 0, "", false},
     {"Label7", K::Label, ids::Label7, ids::Panel2, 16, 8, 86, 13, kNoTabOrder, "Путь к Firefox:", true},
     {"Label8", K::Label, ids::Label8, ids::Panel2, 16, 56, 68, 13, kNoTabOrder, "User-Agent:", true},
     {"Label6", K::Label, ids::Label6, ids::Panel2, 16, 104, 145, 13, kNoTabOrder, "Операционная система:", true},
@@ -86,6 +89,8 @@ TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFon
     ffua = win32::ComboBox(layout.Get(ids::ffua));
     Label6 = win32::Label(layout.Get(ids::Label6));
     ffos = win32::ComboBox(layout.Get(ids::ffos));
+    // Both panels leave an 8-pixel margin inside their page, at the bottom too.
+    ic.FitPageArea(kPanelMargin + kPanelHeight + kPanelMargin);
 
     std::vector<std::string_view> languages;
     for (const AcceptLanguage& row : AcceptLanguageTable) languages.push_back(row.name);
@@ -160,6 +165,6 @@ void TForm1::suitempButton3Click() {
     dialogs_.ShowMessage("Если вы найдете ошибки, или у вас есть\nпредложения или идеи, пиште на " + address);
 }
 
-void TForm1::suitempButton4Click() {}
+void TForm1::suitempButton4Click() { ClearIeCookies(registry_, directory_, dialogs_); }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs_win32.h"
+#include "platform/win32/directory_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/form.h"
@@ -54,6 +55,7 @@ private:
     win32::Win32Dialogs dialogs_;
     win32::Win32Registry registry_;
     win32::Win32FileSystem files_;
+    win32::Win32Directory directory_;
 };
 
 }  // namespace velmora

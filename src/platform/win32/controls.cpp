@@ -174,6 +174,27 @@ void PageControl::ShowActivePage() const {
     }
 }
 
+void PageControl::FitPageArea(int height) const {
+    const auto area = [this] {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    RECT tab{};
+    if (!SendMessageW(Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab))) return;
+    const RECT natural = area();
+    const int tabHeight = static_cast<int>(tab.bottom - tab.top) + static_cast<int>(natural.bottom - natural.top) - height;
+    if (tabHeight > 0) SendMessageW(Handle(), TCM_SETITEMSIZE, 0, MAKELPARAM(0, tabHeight));
+    const RECT fitted = area();
+    for (int i = 0;; ++i) {
+        const HWND page = PageAt(Handle(), i);
+        if (!page) break;
+        SetWindowPos(page, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void PageControl::SetActivePage(int index) const {
     SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     ShowActivePage();

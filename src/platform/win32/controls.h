@@ -84,6 +84,10 @@ public:
     // Shows the page of the chosen tab and hides the others; call on TCN_SELCHANGE.
     void ShowActivePage() const;
     void SetActivePage(int index) const;
+
+    // Makes the page area exactly `height` pixels high by sizing the row of tabs, whose natural
+    // height depends on the system's tab metrics, and fits every page to the new area.
+    void FitPageArea(int height) const;
 };
 
 }  // namespace velmora::win32

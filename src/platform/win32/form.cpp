@@ -81,13 +81,15 @@ void Form::SelectNext(bool forward) {
     CollectTabStops(Handle(), stops);
     if (stops.empty()) return;
     const HWND focus = GetFocus();
-    auto current = std::find_if(stops.begin(), stops.end(),
-                                [focus](HWND stop) { return stop == focus || IsChild(stop, focus); });
+    // The innermost stop that holds the focus: the page control is a stop and also the ancestor
+    // of every control on its pages, which come after it.
+    const auto current = std::find_if(stops.rbegin(), stops.rend(),
+                                      [focus](HWND stop) { return stop == focus || IsChild(stop, focus); });
     std::size_t next = 0;
-    if (current == stops.end()) {
+    if (current == stops.rend()) {
         next = forward ? 0 : stops.size() - 1;
     } else {
-        const std::size_t index = static_cast<std::size_t>(current - stops.begin());
+        const std::size_t index = static_cast<std::size_t>(stops.rend() - current) - 1;
         next = forward ? (index + 1) % stops.size() : (index + stops.size() - 1) % stops.size();
     }
     SetFocus(stops[next]);

@@ -15,11 +15,6 @@ RegistryError ValueError(const char* what, const Text& name) {
 
 }  // namespace
 
-void UniqueHkey::reset(HKEY key) noexcept {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = key;
-}
-
 void Win32RegistryAccessor::SetRoot(RegistryRoot root) {
     root_ = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }

@@ -6,39 +6,18 @@
 #include <memory>
 
 #include "platform/registry.h"
+#include "platform/win32/unique_handle.h"
 
 namespace velmora::win32 {
 
-// Owns one open registry key; empty means null. Move-only, so a key is closed exactly once.
-class UniqueHkey {
-public:
-    UniqueHkey() noexcept = default;
-    explicit UniqueHkey(HKEY key) noexcept : key_(key) {}
-    UniqueHkey(UniqueHkey&& other) noexcept : key_(other.release()) {}
-    UniqueHkey& operator=(UniqueHkey&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    UniqueHkey(const UniqueHkey&) = delete;
-    UniqueHkey& operator=(const UniqueHkey&) = delete;
-    ~UniqueHkey() { reset(); }
-
-    HKEY get() const noexcept { return key_; }
-    explicit operator bool() const noexcept { return key_ != nullptr; }
-    // Closes the key held (if any) and takes `key`.
-    void reset(HKEY key = nullptr) noexcept;
-    // Gives up ownership without closing.
-    HKEY release() noexcept {
-        HKEY key = key_;
-        key_ = nullptr;
-        return key;
-    }
-
-private:
-    HKEY key_ = nullptr;
+// Owns one open registry key; empty means null.
+struct RegistryKeyTraits {
+    using Pointer = HKEY;
+    static Pointer Empty() noexcept { return nullptr; }
+    static void Close(Pointer key) noexcept { ::RegCloseKey(key); }
 };
+using UniqueHkey = UniqueHandle<RegistryKeyTraits>;
 
-// One accessor: a root, at most one open key. Never shared between operations.
 class Win32RegistryAccessor final : public RegistryAccessor {
 public:
     void SetRoot(RegistryRoot root) override;
