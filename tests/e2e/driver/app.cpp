@@ -65,12 +65,23 @@ Velmora Velmora::Start(const StartOptions& options) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &info)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        folder.c_str(), &startup, &info)) {
         RaiseLastError("CreateProcessW velmora.exe");
     }
-    CloseHandle(info.hThread);
+    UniqueHandle thread(info.hThread);
     Velmora app(UniqueHandle(info.hProcess), info.dwProcessId);
+    // Should the test program itself die mid-scenario, closing the job ends the program too, so
+    // no window is left behind to take the next scenario's keys.
+    app.job_.reset(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!app.job_ ||
+        !SetInformationJobObject(app.job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(app.job_.get(), app.process_.get())) {
+        RaiseLastError("AssignProcessToJobObject");
+    }
+    ResumeThread(thread.get());
 
     WaitUntil(
         [&] {

@@ -93,6 +93,7 @@ private:
     Velmora(UniqueHandle process, DWORD processId) : process_(std::move(process)), processId_(processId) {}
     Window FindTopLevel(const wchar_t* className) const;
 
+    UniqueHandle job_;  // declared first: the process handle closes before the job that ends it
     UniqueHandle process_;
     DWORD processId_ = 0;
 };
