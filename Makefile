@@ -1,8 +1,9 @@
 # make run   installs what is missing, builds, and starts Velmora under Wine
 # make test  installs what is missing, builds both builds, and runs every test
 # make bench runs the benchmarks and prints their ratios
+# make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
 # make screenshots takes pictures of the real window into docs/screenshots/ for the README
-.PHONY: all deps native win32 build run test bench screenshots clean
+.PHONY: all deps native win32 build run test bench dist screenshots clean
 
 all: build
 
@@ -28,8 +29,11 @@ test: build
 bench: build
 	@bash scripts/bench.sh
 
+dist: deps
+	@bash scripts/dist.sh
+
 screenshots: win32
 	@bash scripts/screenshots.sh
 
 clean:
-	rm -rf build
+	rm -rf build dist

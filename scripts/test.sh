@@ -5,20 +5,10 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. scripts/wine-env.sh
-. scripts/xvfb.sh
+. scripts/gui-session.sh
 
-scripts/wine-prefix.sh || exit 1
-velmora_start_xvfb || exit 1
+velmora_start_gui_session || exit 1
 echo "GUI tests run on a private Xvfb display $DISPLAY"
-# One wineserver for the whole run, so no test program pays Wine's start-up.
-scripts/wine-session.sh || exit 1
-export VELMORA_WINE_SESSION=1
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  velmora_stop_xvfb
-}
-trap cleanup EXIT
 
 summaries=()
 status=0

@@ -12,6 +12,10 @@ void EmptyCookieFolder(Directory& directory, const Text& folder) {
     while (search->Next(name)) {
         if (name == "." || name == "..") continue;
         const Text path = folder + "\\" + name;
+        // Each entry ends as if its attributes were cleared before the delete. Most cookie files
+        // delete as they are, so the attributes are cleared, and the delete tried again, only when
+        // the first attempt fails (read-only, in use, a folder): one file call per file, not two.
+        if (directory.RemoveFile(path)) continue;
         directory.ClearAttributes(path);
         directory.RemoveFile(path);
     }

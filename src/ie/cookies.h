@@ -14,10 +14,12 @@ namespace velmora {
 // ("Invalid data type for 'Cookies'") before anything is searched.
 void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs);
 
-// Clears the attributes of every entry directly inside `folder` and deletes it, in the search's
-// order, ignoring every result: files go unless in use or denied; subfolders and their contents
-// stay (with their attributes cleared). The folder's own "." and ".." are skipped, so neither
-// it nor its parent is touched. A missing folder leaves nothing to do. Never throws.
+// Deletes every entry directly inside `folder`, in the search's order, clearing its attributes
+// first when it does not delete as it is; every result is ignored. Files go, read-only, hidden
+// and system ones included, unless in use or denied, and then stay with their attributes
+// cleared; subfolders stay with their contents untouched (their own attributes cleared). The
+// folder's own "." and ".." are skipped, so neither it nor its parent is touched. A missing
+// folder leaves nothing to do. Never throws.
 void EmptyCookieFolder(Directory& directory, const Text& folder);
 
 }  // namespace velmora

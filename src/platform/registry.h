@@ -23,16 +23,18 @@ public:
     // false with none open; never throws.
     virtual bool OpenKey(const Text& path, bool canCreate) = 0;
 
-    // Opens an existing key for reading only (KEY_READ); never creates it. True with the key
-    // open, false with none open; never throws.
+    // Opens an existing key for reading only (KEY_READ); never creates it. Closes any key open
+    // before. True with the key open, false with none open; never throws. Writes through a key
+    // opened so fail.
     virtual bool OpenKeyReadOnly(const Text& path) = 0;
 
     // True when the open key holds a value of that name, of any type; false with no key open.
     // An empty name is the key's unnamed (default) value.
     virtual bool ValueExists(const Text& name) = 0;
 
-    // The value as text: REG_SZ or REG_EXPAND_SZ (unexpanded), up to its first NUL. A value
-    // whose size query fails or whose size is 0 reads as the empty text. Throws RegistryError
+    // The value as text: REG_SZ or REG_EXPAND_SZ (unexpanded), up to its first NUL or the end of
+    // its data, whichever comes first. A value whose size query fails (missing, or no key open)
+    // or whose size is 0 reads as the empty text, whatever its type. Throws RegistryError
     // "Failed to get data for '<name>'" when the data cannot be read and "Invalid data type for
     // '<name>'" for any other type.
     virtual Text ReadString(const Text& name) = 0;

@@ -71,7 +71,7 @@ public:
     }
 
     // What the accessors did, in order: "create", "root HKLM", "open HKLM\<path>" (a successful
-    // full-access open), "open read-only HKLM\<path>", "open failed HKLM\<path>", "write <name>",
+    // full-access open), "open read-only HKLM\<path>", "open failed HKLM\<path>", "write <name>" (each attempt, also one that fails),
     // "close", "release".
     const std::vector<Text>& Journal() const { return journal_; }
     int LiveAccessors() const { return live_; }

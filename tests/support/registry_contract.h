@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "registry_backend.h"
+#include "registry_error_of.h"
 
 namespace velmora::test {
 
@@ -27,17 +28,6 @@ protected:
         return accessor;
     }
 };
-
-// The message of the RegistryError that `action` raises, or a note that it raised none.
-template <class Action>
-Text RegistryErrorOf(Action action) {
-    try {
-        action();
-    } catch (const RegistryError& error) {
-        return error.Message();
-    }
-    return "<no error>";
-}
 
 TYPED_TEST_SUITE_P(RegistryContract);
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "../support/memory_registry.h"
+#include "../support/registry_error_of.h"
+#include "../support/fake_ie_page.h"
 #include "../support/ui_doubles.h"
 #include "catalogue/catalogue.h"
 #include "ie/ie_identity.h"
@@ -19,7 +21,7 @@ constexpr auto kMachine = RegistryRoot::LocalMachine;
 constexpr auto kUser = RegistryRoot::CurrentUser;
 const Text kSuccess = "Даные успешно ИЗМЕНЕНЫ...";
 
-class IeIdentityTest : public ::testing::Test {
+class IeIdentityTest : public ::testing::Test, protected FakeIePage {
 protected:
     void Store(const Text& name, const Text& text, std::uint32_t type = kRegSz) {
         registry.SetValue(kMachine, kUserAgent, name, StoredValue{type, text + '\0'});
@@ -39,29 +41,8 @@ protected:
         cb3.SetText(os);
         cb4.SetText("MSIE 6.0");
     }
-    Text ErrorOfApply() {
-        try {
-            ApplyIeIdentity(page, registry, dialogs);
-        } catch (const RegistryError& error) {
-            return error.Message();
-        }
-        return "<no error>";
-    }
-    Text ErrorOfLoad() {
-        try {
-            LoadIeIdentity(page, registry);
-        } catch (const RegistryError& error) {
-            return error.Message();
-        }
-        return "<no error>";
-    }
 
     MemoryRegistry registry;
-    FakeTextBox cb1{"initial cb1"};
-    FakeChoiceList cb2;
-    FakeTextBox cb3{"initial cb3"};
-    FakeTextBox cb4{"initial cb4"};
-    IePage page{cb1, cb2, cb3, cb4};
     RecordingDialogs dialogs;
 };
 
@@ -141,7 +122,7 @@ TEST_F(IeIdentityTest, LoadStopsAtAValueThatCannotBeReadKeepingTheBoxesLoadedBef
             registry.SetValue(kMachine, kUserAgent, c.failing, StoredValue{kRegDword, std::string("\x06\0\0\0", 4)});
         else
             registry.FailDataReads(kMachine, kUserAgent, c.failing);
-        EXPECT_EQ(ErrorOfLoad(), c.error);
+        EXPECT_EQ(RegistryErrorOf([&] { LoadIeIdentity(page, registry); }), c.error);
         EXPECT_EQ(cb1.GetText(), c.cb1) << c.error;
         EXPECT_EQ(cb3.GetText(), c.cb3) << c.error;
         EXPECT_EQ(cb4.GetText(), c.cb4) << c.error;
@@ -233,7 +214,8 @@ TEST_F(IeIdentityTest, AFailingWriteRaisesWithItsNameSkipsTheRestAndShowsNoSucce
         Store("Version", "old");
         registry.FailWrites(c.root, c.key, c.name);
         FillPage();
-        EXPECT_EQ(ErrorOfApply(), "Failed to set data for '" + c.name + "'");
+        EXPECT_EQ(RegistryErrorOf([&] { ApplyIeIdentity(page, registry, dialogs); }),
+                  "Failed to set data for '" + c.name + "'");
         EXPECT_TRUE(dialogs.messages.empty()) << "'" << c.name << "'";
         const std::vector<std::optional<Text>> after = {UserAgentValue(""), UserAgentValue("Platform"),
                                                         UserAgentValue("Version"), AcceptLanguage()};
@@ -249,7 +231,7 @@ TEST_F(IeIdentityTest, ApplyByAUserDeniedTheMachineKeyWritesNothing) {
     Store("", "Mozilla/1.0");
     registry.DenyFullAccess(kMachine, kUserAgent);
     FillPage();
-    EXPECT_EQ(ErrorOfApply(), "Failed to set data for ''");
+    EXPECT_EQ(RegistryErrorOf([&] { ApplyIeIdentity(page, registry, dialogs); }), "Failed to set data for ''");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(UserAgentValue(""), "Mozilla/1.0");
     EXPECT_FALSE(UserAgentValue("Platform"));

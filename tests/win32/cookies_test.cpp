@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/memory_registry.h"
+#include "../support/registry_error_of.h"
 #include "../support/ui_doubles.h"
 #include "ie/cookies.h"
 #include "platform/errors.h"
@@ -27,14 +28,6 @@ protected:
         ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, kShellFolders, L"Cookies", folderPath));
     }
     void Clear() { ClearIeCookies(registry, directory, dialogs); }
-    Text ErrorOfClear() {
-        try {
-            Clear();
-        } catch (const RegistryError& error) {
-            return error.Message();
-        }
-        return "<no error>";
-    }
     void ExpectAskedOnceThen(const std::vector<Text>& messages) {
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0].text, "Вы действительно хотите очистить Cookies?");
@@ -81,7 +74,7 @@ TEST_F(FixedKeysClearIeCookies, ASubfolderAndItsFilesStayUntouched) {
 
 TEST_F(FixedKeysClearIeCookies, AFileInUseStaysTheOthersGoAndASecondRunClearsAgain) {
     folder.MakeFile(L"a.txt");
-    folder.MakeFile(L"held.txt", "held");
+    folder.MakeFile(L"held.txt", "held", FILE_ATTRIBUTE_HIDDEN);
     folder.MakeFile(L"z.txt");
     const HANDLE held = CreateFileW(folder.At(L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -92,6 +85,7 @@ TEST_F(FixedKeysClearIeCookies, AFileInUseStaysTheOthersGoAndASecondRunClearsAga
     EXPECT_FALSE(folder.Exists(L"a.txt"));
     EXPECT_FALSE(folder.Exists(L"z.txt"));
     EXPECT_EQ(folder.Content(L"held.txt"), "held");
+    EXPECT_EQ(folder.Attributes(L"held.txt") & kDosAttributes, 0u) << "its attributes are cleared all the same";
 
     folder.MakeFile(L"new.txt");
     Clear();
@@ -150,7 +144,7 @@ TEST_F(FixedKeysClearIeCookies, AMissingOrEmptyValueIsReportedNotFound) {
 TEST_F(FixedKeysClearIeCookies, AValueOfAnotherTypeRaisesAndDeletesNothing) {
     folder.MakeFile(L"bystander.txt");
     ASSERT_TRUE(RawSet(HKEY_CURRENT_USER, kShellFolders, L"Cookies", REG_DWORD, std::string("\x01\0\0\0", 4)));
-    EXPECT_EQ(ErrorOfClear(), "Invalid data type for 'Cookies'");
+    EXPECT_EQ(RegistryErrorOf([&] { Clear(); }), "Invalid data type for 'Cookies'");
     ExpectAskedOnceThen({});
     EXPECT_TRUE(folder.Exists(L"bystander.txt"));
 }
@@ -191,12 +185,8 @@ TEST_F(ClearIeCookiesOnDeniedRegistry, AFailingReadRaisesAndDeletesNothing) {
     registry.SetValue(RegistryRoot::CurrentUser, shellFolders, "Cookies",
                       StoredValue{kRegSz, win32::Text1251From(folder.Path()) + '\0'});
     registry.FailDataReads(RegistryRoot::CurrentUser, shellFolders, "Cookies");
-    try {
-        ClearIeCookies(registry, directory, dialogs);
-        ADD_FAILURE() << "no error raised";
-    } catch (const RegistryError& error) {
-        EXPECT_EQ(error.Message(), "Failed to get data for 'Cookies'");
-    }
+    EXPECT_EQ(RegistryErrorOf([&] { ClearIeCookies(registry, directory, dialogs); }),
+              "Failed to get data for 'Cookies'");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(folder.Exists(L"cookie.txt"));
     EXPECT_EQ(registry.LiveAccessors(), 0);

@@ -3,6 +3,8 @@
 // Suites named FixedKeys* share the program's fixed keys and never run in parallel (ctest lock).
 #include <gtest/gtest.h>
 
+#include "../support/registry_error_of.h"
+#include "../support/fake_ie_page.h"
 #include "../support/ui_doubles.h"
 #include "catalogue/catalogue.h"
 #include "ie/ie_identity.h"
@@ -19,7 +21,7 @@ const std::wstring kInternational = L"Software\\Microsoft\\Internet Explorer\\In
 
 std::wstring Terminated(const std::wstring& text) { return text + L'\0'; }
 
-class FixedKeysIeIdentity : public ::testing::Test {
+class FixedKeysIeIdentity : public ::testing::Test, protected FakeIePage {
 protected:
     void SetUp() override {
         RawDeleteTree(HKEY_LOCAL_MACHINE, kUserAgent);
@@ -42,23 +44,10 @@ protected:
         }
         return RawGetWide(HKEY_CURRENT_USER, kInternational, L"AcceptLanguage");
     }
-    Text ErrorOfLoad() {
-        try {
-            LoadIeIdentity(page, registry);
-        } catch (const RegistryError& error) {
-            return error.Message();
-        }
-        return "<no error>";
-    }
 
     SavedRegistryKey savedUserAgent{HKEY_LOCAL_MACHINE, kUserAgent};
     SavedRegistryKey savedInternational{HKEY_CURRENT_USER, kInternational};
     win32::Win32Registry registry;
-    FakeTextBox cb1{"initial cb1"};
-    FakeChoiceList cb2;
-    FakeTextBox cb3{"initial cb3"};
-    FakeTextBox cb4{"initial cb4"};
-    IePage page{cb1, cb2, cb3, cb4};
     RecordingDialogs dialogs;
 };
 
@@ -85,14 +74,14 @@ TEST_F(FixedKeysIeIdentity, LoadStopsAtAValueOfAnotherTypeKeepingTheBoxesLoadedB
     Store(L"", L"Mozilla/4.0");
     Store(L"Platform", L"Windows NT 5.1");
     ASSERT_TRUE(RawSet(HKEY_LOCAL_MACHINE, kUserAgent, L"Version", REG_DWORD, std::string("\x06\0\0\0", 4)));
-    EXPECT_EQ(ErrorOfLoad(), "Invalid data type for 'Version'");
+    EXPECT_EQ(RegistryErrorOf([&] { LoadIeIdentity(page, registry); }), "Invalid data type for 'Version'");
     EXPECT_EQ(cb1.GetText(), "Mozilla/4.0");
     EXPECT_EQ(cb3.GetText(), "Windows NT 5.1");
     EXPECT_EQ(cb4.GetText(), "initial cb4");
 
     cb3.SetText("initial cb3");
     ASSERT_TRUE(RawSet(HKEY_LOCAL_MACHINE, kUserAgent, L"Platform", REG_BINARY, "Windows"));
-    EXPECT_EQ(ErrorOfLoad(), "Invalid data type for 'Platform'");
+    EXPECT_EQ(RegistryErrorOf([&] { LoadIeIdentity(page, registry); }), "Invalid data type for 'Platform'");
     EXPECT_EQ(cb3.GetText(), "initial cb3");
     EXPECT_EQ(cb4.GetText(), "initial cb4");
 }

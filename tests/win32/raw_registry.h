@@ -24,7 +24,11 @@ inline bool RawKeyExists(HKEY root, const std::wstring& path) {
     return true;
 }
 
-inline void RawDeleteTree(HKEY root, const std::wstring& path) { RegDeleteTreeW(root, path.c_str()); RegDeleteKeyW(root, path.c_str()); }
+// The key and everything below it; nothing when it is missing.
+inline void RawDeleteTree(HKEY root, const std::wstring& path) {
+    RegDeleteTreeW(root, path.c_str());
+    RegDeleteKeyW(root, path.c_str());
+}
 
 inline bool RawSet(HKEY root, const std::wstring& path, const std::wstring& name, DWORD type,
                    const std::string& bytes) {

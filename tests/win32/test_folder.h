@@ -67,7 +67,9 @@ public:
     }
     void MakeFolder(const std::wstring& name) const { ASSERT_TRUE(CreateDirectoryW(At(name).c_str(), nullptr)); }
 
-    bool Exists(const std::wstring& name) const { return GetFileAttributesW(At(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool Exists(const std::wstring& name) const {
+        return GetFileAttributesW(At(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
     DWORD Attributes(const std::wstring& name) const { return GetFileAttributesW(At(name).c_str()); }
     std::string Content(const std::wstring& name) const {
         const HANDLE file = CreateFileW(At(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,

@@ -53,8 +53,10 @@ public:
 private:
     static HKEY Hive(RegistryRoot root) { return RawRoot(root == RegistryRoot::LocalMachine); }
     void Clean() {
-        RawDeleteTree(HKEY_CURRENT_USER, win32::WideFrom1251(key_));
-        RawDeleteTree(HKEY_LOCAL_MACHINE, win32::WideFrom1251(key_));
+        for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            RawDeleteTree(root, win32::WideFrom1251(key_));
+            RegDeleteKeyW(root, L"Software\\VelmoraTests");  // only once no other test's key is left in it
+        }
     }
 
     win32::Win32Registry registry_;

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Usage: check-imports.sh program.exe
+# Succeeds when the program imports only DLLs that every supported Windows has in its system
+# folder; otherwise names the others and fails. A static build is there so that nothing
+# (libstdc++, libgcc, winpthread) has to be shipped beside the program.
+set -euo pipefail
+exe=$1
+system_dlls='^(kernel32|user32|gdi32|comctl32|advapi32|msvcrt|shell32|shlwapi|ole32|oleaut32|comdlg32|uxtheme|version|api-ms-win-.*)\.dll$'
+imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+if [ -z "$imports" ]; then
+  echo "$exe: objdump lists no imported DLLs" >&2
+  exit 1
+fi
+foreign=$(printf '%s\n' "$imports" | grep -Evi "$system_dlls" || true)
+if [ -n "$foreign" ]; then
+  echo "$exe imports DLLs that are not part of Windows:" $foreign >&2
+  exit 1
+fi
+echo $imports

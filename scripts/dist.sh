@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds what a Windows user downloads, in dist/: velmora.exe (release build, stripped, needing
+# no DLL beyond the system's), the portable zip with the README and the licence, and the NSIS
+# installer. Fails, leaving no artifact in dist/, when the build fails or the executable imports a
+# DLL that a bare Windows does not have (scripts/check-imports.sh).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+version=$(sed -n 's/^project(Velmora VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "dist: no version in CMakeLists.txt" >&2; exit 1; }
+# The resource script states the version for Windows; it must not drift from the build's.
+if ! grep -q "VALUE \"ProductVersion\", \"$version\"" src/app/velmora.rc ||
+   ! grep -q "^FILEVERSION ${version//./, }, 0\$" src/app/velmora.rc; then
+  echo "dist: src/app/velmora.rc does not state version $version" >&2
+  exit 1
+fi
+
+# A failed run leaves no artifact, not even the last run's, which would pass for this one's.
+dist="$root/dist"
+exe="$dist/velmora.exe"
+zipfile="$dist/velmora-$version-portable.zip"
+setup="$dist/velmora-$version-setup.exe"
+mkdir -p "$dist"
+rm -f "$exe" "$zipfile" "$setup"
+
+# Quiet when all goes well; the whole build log when it does not.
+log=$(mktemp)
+if ! { [ -f build/win32-release/build.ninja ] || cmake --preset win32-release; } >"$log" 2>&1 ||
+   ! cmake --build --preset win32-release --target velmora >>"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+i686-w64-mingw32-strip -o "$work/velmora.exe" build/win32-release/bin/velmora.exe
+
+imports=$(scripts/check-imports.sh "$work/velmora.exe")
+
+# The text files in Windows line endings, since Notepad before Windows 10 shows LF as one line.
+payload="$work/payload"
+mkdir "$payload"
+cp "$work/velmora.exe" "$payload/velmora.exe"
+sed 's/$/\r/' README.md >"$payload/README.md"
+sed 's/$/\r/' LICENSE >"$payload/LICENSE"
+# The commit's time on every file, so the same commit gives the same zip.
+stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+touch -d "@$stamp" "$payload"/*
+(cd "$payload" && zip -q -X -9 "$work/portable.zip" velmora.exe README.md LICENSE)
+
+makensis -V2 -INPUTCHARSET UTF8 \
+  -DVERSION="$version" -DPAYLOAD="$payload" -DICON="$root/src/app/velmora.ico" -DOUTFILE="$work/setup.exe" \
+  installer/velmora.nsi >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log" >&2; exit 1; }
+
+mv "$work/velmora.exe" "$exe"
+mv "$work/portable.zip" "$zipfile"
+mv "$work/setup.exe" "$setup"
+printf 'Built in dist/ (version %s; velmora.exe imports %s):\n' "$version" "$(echo $imports | tr ' ' ',')"
+for f in "$exe" "$zipfile" "$setup"; do
+  printf '  %-28s %9d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
+done

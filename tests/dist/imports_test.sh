@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Usage: imports_test.sh static.exe dynamic.exe
+# The release's import check passes the statically linked velmora.exe and refuses a program that
+# needs the compiler's run-time DLLs, naming them.
+set -uo pipefail
+check="$(dirname "$0")/../../scripts/check-imports.sh"
+static=$1 dynamic=$2
+status=0
+if ! out=$("$check" "$static" 2>&1); then
+  echo "FAIL: the check refuses the static program: $out"
+  status=1
+fi
+if out=$("$check" "$dynamic" 2>&1); then
+  echo "FAIL: the check passes a program that imports: $out"
+  status=1
+elif ! grep -qi 'libstdc++-6.dll' <<<"$out"; then
+  echo "FAIL: the refusal does not name libstdc++-6.dll: $out"
+  status=1
+fi
+[ $status -eq 0 ] && echo "import check: passes the static program, refuses the dynamic one ($out)"
+exit $status

@@ -1,0 +1,222 @@
+// What Windows reads from velmora.exe before a line of it runs: the version information shown in
+// the file's properties and in the task manager, the manifest that picks comctl32 6 and the
+// execution level, and the icon Explorer shows. Read through the same calls Windows uses, from the
+// velmora.exe built beside this test program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/resource.h"
+#include "../support/windows_probe.h"
+
+namespace {
+
+std::wstring VelmoraExePath() { return velmora::probe::ProgramFolder() + L"velmora.exe"; }
+
+struct Translation {
+    WORD language;
+    WORD codePage;
+};
+
+class VersionResource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        block_ = velmora::probe::VersionBlock(VelmoraExePath());
+        ASSERT_FALSE(block_.empty()) << "no version information in velmora.exe, error " << GetLastError();
+    }
+
+    std::wstring StringValue(const wchar_t* name) const { return velmora::probe::VersionString(block_, name); }
+
+    std::vector<unsigned char> block_;
+};
+
+TEST_F(VersionResource, FixedPartNamesVersionOneFiveOfAReleaseApplication) {
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block_.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(5, 1));
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(5, 1));
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+    // A release carries none of the debug, pre-release, patched or private-build marks.
+    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u);
+}
+
+TEST_F(VersionResource, TranslationIsRussianInWindows1251) {
+    Translation* translations = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(
+        VerQueryValueW(block_.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length));
+    ASSERT_EQ(length, sizeof(Translation));
+    EXPECT_EQ(translations[0].language, 0x0419);
+    EXPECT_EQ(translations[0].codePage, 1251);
+}
+
+TEST_F(VersionResource, StringsNameTheProductItsMakerAndItsLicenceHolder) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"ProductName", L"Velmora"},
+        {L"CompanyName", L"Drovik"},
+        {L"FileVersion", L"1.5.0"},
+        {L"ProductVersion", L"1.5.0"},
+        {L"OriginalFilename", L"velmora.exe"},
+        {L"InternalName", L"velmora"},
+        {L"LegalCopyright", L"Copyright (c) 2026 Drovik and the Velmora contributors"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringValue(c.name), c.expected) << "value " << testing::PrintToString(std::wstring(c.name));
+    }
+    const std::wstring description = StringValue(L"FileDescription");
+    EXPECT_NE(description, L"<missing>");
+    EXPECT_EQ(description.rfind(L"Velmora", 0), 0u) << "the task manager shows this as the program's name";
+}
+
+// A module whose resources can be read but whose code never runs.
+class ResourceModule {
+public:
+    explicit ResourceModule(const std::wstring& path)
+        : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~ResourceModule() {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    ResourceModule(const ResourceModule&) = delete;
+    ResourceModule& operator=(const ResourceModule&) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+std::string ManifestOf(HMODULE module) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST, id 1
+    if (found == nullptr) return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    const auto* bytes = static_cast<const char*>(LockResource(loaded));
+    return bytes == nullptr ? std::string() : std::string(bytes, SizeofResource(module, found));
+}
+
+// The value of one attribute in the first element that starts with `tag` and carries `marker`.
+std::string AttributeOf(const std::string& xml, const std::string& tag, const std::string& marker,
+                        const std::string& attribute) {
+    for (std::size_t at = xml.find("<" + tag); at != std::string::npos; at = xml.find("<" + tag, at + 1)) {
+        const std::string element = xml.substr(at, xml.find('>', at) - at);
+        if (element.find(marker) == std::string::npos) continue;
+        const std::size_t name = element.find(" " + attribute + "=\"");
+        if (name == std::string::npos) return "<missing>";
+        const std::size_t start = name + attribute.size() + 3;
+        return element.substr(start, element.find('"', start) - start);
+    }
+    return "<no element>";
+}
+
+TEST(Manifest, AsksForCommonControlsSixAndRunsAsInvoker) {
+    ResourceModule exe(VelmoraExePath());
+    ASSERT_NE(exe.get(), nullptr) << "velmora.exe not found beside the test, error " << GetLastError();
+    const std::string manifest = ManifestOf(exe.get());
+    ASSERT_FALSE(manifest.empty()) << "velmora.exe has no RT_MANIFEST resource 1";
+    const std::string controls = "Microsoft.Windows.Common-Controls";
+    EXPECT_EQ(AttributeOf(manifest, "assemblyIdentity", controls, "version"), "6.0.0.0");
+    EXPECT_EQ(AttributeOf(manifest, "assemblyIdentity", controls, "publicKeyToken"), "6595b64144ccf1df");
+    EXPECT_EQ(AttributeOf(manifest, "assemblyIdentity", controls, "processorArchitecture"), "x86");
+    EXPECT_EQ(AttributeOf(manifest, "requestedExecutionLevel", "level", "level"), "asInvoker");
+    EXPECT_EQ(AttributeOf(manifest, "requestedExecutionLevel", "level", "uiAccess"), "false");
+}
+
+// An activation context made from the executable's own manifest, as the loader makes it at start.
+class ExecutableActivationContext {
+public:
+    explicit ExecutableActivationContext(const std::wstring& exe) {
+        ACTCTXW request{};
+        request.cbSize = sizeof(request);
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.lpSource = exe.c_str();
+        request.lpResourceName = MAKEINTRESOURCEW(1);
+        context_ = CreateActCtxW(&request);
+    }
+    ~ExecutableActivationContext() {
+        if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
+    }
+    ExecutableActivationContext(const ExecutableActivationContext&) = delete;
+    ExecutableActivationContext& operator=(const ExecutableActivationContext&) = delete;
+    HANDLE get() const { return context_; }
+
+    // The identity of the assembly that the context loads `dll` from, empty when it loads it
+    // from the system folder.
+    std::wstring AssemblyServing(const wchar_t* dll) const {
+        ULONG_PTR cookie = 0;
+        if (!ActivateActCtx(context_, &cookie)) return L"<not activated>";
+        ACTCTX_SECTION_KEYED_DATA data{};
+        data.cbSize = sizeof(data);
+        const BOOL redirected =
+            FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, dll, &data);
+        DeactivateActCtx(0, cookie);
+        if (!redirected) return {};
+        DWORD index = data.ulAssemblyRosterIndex;
+        SIZE_T needed = 0;
+        QueryActCtxW(0, context_, &index, AssemblyDetailedInformationInActivationContext, nullptr, 0, &needed);
+        std::vector<unsigned char> buffer(needed);
+        if (needed == 0 || !QueryActCtxW(0, context_, &index, AssemblyDetailedInformationInActivationContext,
+                                         buffer.data(), buffer.size(), &needed)) {
+            return L"<no assembly information>";
+        }
+        const auto* info = reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(buffer.data());
+        return std::wstring(info->lpAssemblyEncodedAssemblyIdentity,
+                            info->ulEncodedAssemblyIdentityLength / sizeof(wchar_t));
+    }
+
+private:
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+};
+
+// The manifest as the loader takes it: without the redirection to the version 6 assembly the
+// window would get the unthemed version 5 controls.
+TEST(Manifest, ActivationContextLoadsCommonControlsFromTheVersionSixAssembly) {
+    ExecutableActivationContext context(VelmoraExePath());
+    ASSERT_NE(context.get(), INVALID_HANDLE_VALUE)
+        << "the manifest makes no activation context, error " << GetLastError();
+    const std::wstring identity = context.AssemblyServing(L"comctl32.dll");
+    EXPECT_EQ(identity.rfind(L"Microsoft.Windows.Common-Controls,", 0), 0u) << testing::PrintToString(identity);
+    EXPECT_NE(identity.find(L"version=\"6."), std::wstring::npos) << testing::PrintToString(identity);
+}
+
+TEST(Manifest, LoaderReadsTheExecutionLevelAsInvoker) {
+    ExecutableActivationContext context(VelmoraExePath());
+    ASSERT_NE(context.get(), INVALID_HANDLE_VALUE);
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+    ASSERT_TRUE(QueryActCtxW(0, context.get(), nullptr, RunlevelInformationInActivationContext, &level, sizeof(level),
+                             nullptr));
+    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level.UiAccess, 0u);
+}
+
+BOOL CALLBACK TakeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
+    *reinterpret_cast<const wchar_t**>(out) = name;
+    return FALSE;
+}
+
+TEST(Icon, FirstIconGroupIsTheProgramsIconAndLoadsAtBothShellSizes) {
+    ResourceModule exe(VelmoraExePath());
+    ASSERT_NE(exe.get(), nullptr);
+    // Explorer shows the first icon group of the file; it must be ours.
+    const wchar_t* first = nullptr;
+    EnumResourceNamesW(exe.get(), RT_GROUP_ICON, TakeFirstName, reinterpret_cast<LONG_PTR>(&first));
+    ASSERT_NE(first, nullptr) << "velmora.exe has no icon";
+    ASSERT_TRUE(IS_INTRESOURCE(first));
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(first), static_cast<ULONG_PTR>(IDI_VELMORA));
+    for (int size : {16, 32}) {
+        HANDLE icon = LoadImageW(exe.get(), MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON, size, size, 0);
+        EXPECT_NE(icon, nullptr) << size << " x " << size;
+        if (icon != nullptr) DestroyIcon(static_cast<HICON>(icon));
+    }
+}
+
+}  // namespace
