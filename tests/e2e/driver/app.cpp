@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "app/control_ids.h"
+#include "../../support/windows_probe.h"
 #include "platform/win32/wide.h"
 #include "screenshot.h"
 
@@ -44,17 +45,8 @@ wchar_t WindowMenuCloseMnemonic() {
 }  // namespace
 
 std::filesystem::path Velmora::ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) RaiseLastError("GetModuleFileNameW");
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return std::filesystem::path(path).parent_path();
+    // Without its trailing backslash, so that parent_path() is the folder above.
+    return std::filesystem::path(probe::ProgramFolder()).parent_path();
 }
 
 Velmora Velmora::Start(const StartOptions& options) {
