@@ -2,7 +2,8 @@
 # make test  installs what is missing, builds both builds, and runs every test
 # make bench runs the benchmarks and prints their ratios
 # make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
-.PHONY: all deps native win32 build run test bench dist clean
+# make screenshots takes pictures of the real window into docs/screenshots/ for the README
+.PHONY: all deps native win32 build run test bench dist screenshots clean
 
 all: build
 
@@ -30,6 +31,9 @@ bench: build
 
 dist: deps
 	@bash scripts/dist.sh
+
+screenshots: win32
+	@bash scripts/screenshots.sh
 
 clean:
 	rm -rf build dist

@@ -173,7 +173,7 @@ TEST_F(Commands, YesEndsTheProgramAtOnceWithExitCodeZero) {
 }
 
 // Every source of a close request asks the same question; No keeps the program, Yes ends it.
-enum class CloseSource { CloseBox, AltF4, WindowMenu, Taskbar };
+enum class CloseSource { ExitBySpace, CloseBox, AltF4, WindowMenu, Taskbar };
 
 struct CloseCase {
     const char* name;
@@ -183,11 +183,12 @@ void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 void RequestClose(const Velmora& app, CloseSource source) {
     switch (source) {
+        case CloseSource::ExitBySpace: app.Control(ids::Button2).PressKey(VK_SPACE); break;
         case CloseSource::CloseBox: app.ClickCloseBox(); break;
         case CloseSource::AltF4: app.PressKey(VK_F4, Modifiers::Alt); break;
-        case CloseSource::WindowMenu: app.MainWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case CloseSource::WindowMenu: app.CloseFromWindowMenu(); break;
         // The taskbar entry belongs to the application window: its Close goes there.
-        case CloseSource::Taskbar: app.ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case CloseSource::Taskbar: app.CloseFromTaskbar(); break;
     }
 }
 
@@ -214,7 +215,8 @@ TEST_P(CloseRequest, AsksTheQuestionNoKeepsTheWindowYesEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySource, CloseRequest,
-                         ::testing::Values(CloseCase{"CloseBox", CloseSource::CloseBox},
+                         ::testing::Values(CloseCase{"ExitBySpace", CloseSource::ExitBySpace},
+                                           CloseCase{"CloseBox", CloseSource::CloseBox},
                                            CloseCase{"AltF4", CloseSource::AltF4},
                                            CloseCase{"WindowMenu", CloseSource::WindowMenu},
                                            CloseCase{"Taskbar", CloseSource::Taskbar}),

@@ -15,12 +15,6 @@ inline const velmora::Text kMainCaption = "Velmora by Drovik v1.5(alpha)";
 inline const velmora::Text kApplicationTitle = "Velmora";
 inline const velmora::Text kFirefoxFolder = "C:\\Program Files\\Mozilla Firefox\\";
 
-// What the Internet Explorer boxes show before the stored identity is loaded into them.
-inline bool ShowsPlaceholders(const Velmora& app) {
-    return app.Control(ids::cb1).Text() == "cb1" && app.Control(ids::cb3).Text() == "cb3" &&
-           app.Control(ids::cb4).Text() == "cb4";
-}
-
 // Selects all of an editable box's text with real keys and deletes it.
 inline void EmptyBox(const Window& box) {
     box.PressKey(VK_END);

@@ -36,6 +36,8 @@ TEST(Screenshots, OfBothPages) {
     ExpectDrawn(CaptureWindow(main));
     ExpectPicture(app.Screenshot(main, "internet-explorer-page"), main);
     app.SelectPage(1);
+    // The focus back where it starts, so the picture shows no focus frame on the tab.
+    app.Control(ids::Button2).Focus();
     ExpectPicture(app.Screenshot(main, "firefox-page"), main);
 }
 

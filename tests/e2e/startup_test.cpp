@@ -38,7 +38,6 @@ TEST(StartUp, WithNoStoredIdentityTheInternetExplorerBoxesShowTheDefaults) {
     const RegistryValuesRestorer restore(IeUserAgentKey(), {L"", L"Platform", L"Version"});
     for (const wchar_t* name : {L"", L"Platform", L"Version"}) DeleteRegistryValue(IeUserAgentKey(), name);
     auto app = Velmora::Start();
-    if (ShowsPlaceholders(app)) GTEST_SKIP() << "start-up does not load the stored IE identity yet (cb1, cb3, cb4)";
     EXPECT_EQ(app.Control(ids::cb1).Text(), "Mozilla/1.0");
     EXPECT_EQ(app.Control(ids::cb3).Text(), "Windows 95");
     EXPECT_EQ(app.Control(ids::cb4).Text(), "MSIE 3.0");
@@ -51,12 +50,32 @@ TEST(StartUp, TheInternetExplorerBoxesShowTheStoredIdentity) {
     WriteRegistryString(IeUserAgentKey(), L"Platform", "Квант");
     WriteRegistryString(IeUserAgentKey(), L"Version", "Opera 7.23");
     auto app = Velmora::Start();
-    if (ShowsPlaceholders(app)) GTEST_SKIP() << "start-up does not load the stored IE identity yet (cb1, cb3, cb4)";
     EXPECT_EQ(app.Control(ids::cb1).Text(), "Mozilla/4.0");
     EXPECT_EQ(app.Control(ids::cb3).Text(), "Квант");
     EXPECT_EQ(app.Control(ids::cb4).Text(), "Opera 7.23");
     // Shown as loaded text, not as a chosen list entry.
     EXPECT_EQ(app.Control(ids::cb2).Selection(), -1);
+}
+
+TEST(StartUp, AnErrorWhileLoadingShowsTheErrorBoxBeforeTheWindow) {
+    const RegistryValuesRestorer restore(IeUserAgentKey(), {L"", L"Platform", L"Version"});
+    WriteRegistryString(IeUserAgentKey(), L"", "Mozilla/4.0");
+    WriteRegistryString(IeUserAgentKey(), L"Platform", "Windows NT 5.1");
+    WriteRegistryDword(IeUserAgentKey(), L"Version", 6);
+    auto app = Velmora::Start();
+    const Dialog error = app.WaitForDialog();
+    EXPECT_EQ(error.Caption(), kApplicationTitle);
+    EXPECT_EQ(error.Text(), "Invalid data type for 'Version'") << "no full stop after an apostrophe";
+    EXPECT_EQ(error.ButtonIds(), (std::vector<int>{IDOK}));
+    EXPECT_TRUE(error.HasIcon());
+    EXPECT_EQ(error.Owner(), app.ApplicationWindow());
+    EXPECT_FALSE(app.MainWindow().Visible()) << "the error comes before the window is shown";
+    error.Press(IDOK);
+    WaitUntil([&] { return app.MainWindow().Visible(); }, "the main window after the error box");
+    EXPECT_EQ(app.Control(ids::cb1).Text(), "Mozilla/4.0");
+    EXPECT_EQ(app.Control(ids::cb3).Text(), "Windows NT 5.1");
+    EXPECT_EQ(app.Control(ids::cb4).Text(), "cb4") << "the box after the failing value keeps its placeholder";
+    EXPECT_TRUE(app.NoDialogWithin(300ms));
 }
 
 TEST(StartUp, TheExitButtonHoldsTheFocus) {

@@ -1,6 +1,8 @@
 #include "app.h"
 
 #include "app/control_ids.h"
+#include "../../support/windows_probe.h"
+#include "platform/win32/wide.h"
 #include "screenshot.h"
 
 namespace velmora::e2e {
@@ -25,20 +27,26 @@ std::optional<POINT> FindCloseBox(const Window& window) {
     return std::nullopt;
 }
 
+// The underlined letter of the window menu's Close entry in this system's language, read from
+// a window menu of our own (the system builds every window menu from the same resource).
+wchar_t WindowMenuCloseMnemonic() {
+    const HWND probe = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 10, 10, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (probe == nullptr) RaiseLastError("CreateWindowExW");
+    wchar_t entry[128] = {};
+    GetMenuStringW(GetSystemMenu(probe, FALSE), SC_CLOSE, entry, 128, MF_BYCOMMAND);
+    DestroyWindow(probe);
+    for (const wchar_t* c = entry; c[0] != L'\0' && c[1] != L'\0'; ++c) {
+        if (c[0] == L'&' && c[1] != L'&') return c[1];
+    }
+    throw DriverError("the window menu's Close entry has no mnemonic");
+}
+
 }  // namespace
 
 std::filesystem::path Velmora::ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) RaiseLastError("GetModuleFileNameW");
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return std::filesystem::path(path).parent_path();
+    // Without its trailing backslash, so that parent_path() is the folder above.
+    return std::filesystem::path(probe::ProgramFolder()).parent_path();
 }
 
 Velmora Velmora::Start(const StartOptions& options) {
@@ -49,12 +57,23 @@ Velmora Velmora::Start(const StartOptions& options) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &info)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        folder.c_str(), &startup, &info)) {
         RaiseLastError("CreateProcessW velmora.exe");
     }
-    CloseHandle(info.hThread);
+    UniqueHandle thread(info.hThread);
     Velmora app(UniqueHandle(info.hProcess), info.dwProcessId);
+    // Should the test program itself die mid-scenario, closing the job ends the program too, so
+    // no window is left behind to take the next scenario's keys.
+    app.job_.reset(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!app.job_ ||
+        !SetInformationJobObject(app.job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(app.job_.get(), app.process_.get())) {
+        RaiseLastError("AssignProcessToJobObject");
+    }
+    ResumeThread(thread.get());
 
     WaitUntil(
         [&] {
@@ -205,6 +224,26 @@ void Velmora::ClickCloseBox() const {
     if (!box) throw DriverError("the main window's caption bar has no close box");
     ClickAtScreen(*box);
     main.Settle();
+}
+
+void Velmora::CloseFromWindowMenu() const {
+    PressKey(VK_SPACE, Modifiers::Alt);
+    WaitUntil(
+        [&] {
+            for (const Window& window : TopLevelWindows()) {
+                if (IsClass(window, L"#32768") && window.Visible()) return true;
+            }
+            return false;
+        },
+        "the window menu to open");
+    // The entry is chosen by its mnemonic, which depends on the system's language.
+    TypeCharacters(win32::Text1251From(std::wstring(1, WindowMenuCloseMnemonic())));
+    Settle();
+}
+
+void Velmora::CloseFromTaskbar() const {
+    ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle();
 }
 
 std::future<LRESULT> Velmora::SendAsync(const Window& window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -65,6 +65,11 @@ public:
     void SelectPage(int index) const;
     // A real click on the main window's close box in its caption bar.
     void ClickCloseBox() const;
+    // Alt+Space opens the window menu, then the Close entry's underlined letter chooses it.
+    void CloseFromWindowMenu() const;
+    // What the taskbar entry's Close does: WM_SYSCOMMAND SC_CLOSE posted to the window that
+    // carries the entry, the application window.
+    void CloseFromTaskbar() const;
     // Sends without waiting for the answer (for messages whose handler opens a modal box).
     std::future<LRESULT> SendAsync(const Window& window, UINT message, WPARAM wParam, LPARAM lParam,
                                    Duration timeout = 60000ms) const;
@@ -88,6 +93,7 @@ private:
     Velmora(UniqueHandle process, DWORD processId) : process_(std::move(process)), processId_(processId) {}
     Window FindTopLevel(const wchar_t* className) const;
 
+    UniqueHandle job_;  // declared first: the process handle closes before the job that ends it
     UniqueHandle process_;
     DWORD processId_ = 0;
 };

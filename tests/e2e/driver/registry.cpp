@@ -59,6 +59,14 @@ void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const
           "RegSetValueExW");
 }
 
+void WriteRegistryDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
+    OpenKey open;
+    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &open.key, nullptr),
+          "RegCreateKeyExW");
+    Check(RegSetValueExW(open.key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+          "RegSetValueExW");
+}
+
 void DeleteRegistryValue(const RegistryKey& key, const std::wstring& name) {
     OpenKey open;
     LSTATUS status = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_SET_VALUE, &open.key);

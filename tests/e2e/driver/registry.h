@@ -24,9 +24,12 @@ RegistryKey IeInternationalKey(); // HKCU ...\Internet Explorer\International
 
 // The REG_SZ value, or nullopt when the key or the value is missing; `name` empty means the
 // unnamed value. Raises DriverError for any other failure or a value of another type.
+// A restorer (below) puts back REG_SZ values only: it is for values the program writes as text.
 std::optional<velmora::Text> ReadRegistryString(const RegistryKey& key, const std::wstring& name);
 // Creates the key when needed; raises DriverError.
 void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const velmora::Text& value);
+// A REG_DWORD value, for the values the program must refuse to read as text.
+void WriteRegistryDword(const RegistryKey& key, const std::wstring& name, DWORD value);
 // A missing key or value is no error.
 void DeleteRegistryValue(const RegistryKey& key, const std::wstring& name);
 

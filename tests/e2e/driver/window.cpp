@@ -60,11 +60,16 @@ void Window::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
 }
 
 void Window::Settle() const {
-    if (!Exists()) return;
+    // The round trips go to the topmost owner, which lives as long as the program's thread: a
+    // message to a window destroyed while it waits (a dialog's button that closed the dialog)
+    // is answered only after a long timeout.
+    HWND target = Exists() ? GetAncestor(handle_, GA_ROOTOWNER) : nullptr;
+    if (target == nullptr) target = handle_;
     for (int round = 0; round < kSettleRounds; ++round) {
-        DWORD_PTR ignored = 0;
         // A window gone meanwhile (the program ended) is settled by definition.
-        if (!SendMessageTimeoutW(handle_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) && !Exists()) return;
+        if (!IsWindow(target)) return;
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored)) return;
         Sleep(5);
     }
 }
