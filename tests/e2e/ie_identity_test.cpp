@@ -32,9 +32,8 @@ protected:
 };
 
 TEST_F(IeIdentity, AMissingKeyIsCreatedAndTheDefaultsAreShown) {
-    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, IeUserAgentKey().path.c_str()) == ERROR_SUCCESS ||
-                  GetLastError() == ERROR_FILE_NOT_FOUND,
-              true);
+    const LSTATUS deleted = RegDeleteTreeW(HKEY_LOCAL_MACHINE, IeUserAgentKey().path.c_str());
+    ASSERT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) << deleted;
     auto app = Velmora::Start();
     EXPECT_EQ(app.Control(ids::cb1).Text(), "Mozilla/1.0");
     EXPECT_EQ(app.Control(ids::cb3).Text(), "Windows 95");

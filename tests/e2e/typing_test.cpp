@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypeAhead{"r_alone", {{"r", 0ms}}, 143, "Romanian"},
         // After a pause longer than half a second the u starts a new search.
         TypeAhead{"r_pause_u", {{"r", 700ms}, {"u", 0ms}}, 192, "Ukrainian"},
-        TypeAhead{"russian_space_r", {{"russian - r", 0ms}}, 146, "Russian - Russia"}),
+        TypeAhead{"russian_space_r", {{"russian - r", 0ms}}, 146, "Russian - Russia"},
+        TypeAhead{"vietnamese_dash", {{"vietnamese -", 0ms}}, 200, "Vietnamese - Vietnam"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

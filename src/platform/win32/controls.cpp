@@ -93,7 +93,10 @@ LRESULT CALLBACK TypeAheadProc(HWND combo, UINT message, WPARAM wParam, LPARAM l
         case WM_CHAR: {
             if (!IsTypedCharacter(wParam)) break;
             const DWORD now = static_cast<DWORD>(GetMessageTime());
-            if (state->search.empty() || now - state->lastTime >= kTypeAheadPause) state->search.clear();
+            // Key strokes queued together may carry times slightly out of order; a pause is only
+            // ever forward in time.
+            const auto elapsed = static_cast<LONG>(now - state->lastTime);
+            if (state->search.empty() || elapsed >= static_cast<LONG>(kTypeAheadPause)) state->search.clear();
             state->search += static_cast<wchar_t>(wParam);
             state->lastTime = now;
             const int index = FindFirstBeginningWith(combo, state->search);

@@ -259,6 +259,15 @@ void Window::TypeKeys(const velmora::Text& text, Duration gap) const {
     if (!HasFocus()) Focus();
     TypeCharacters(text, gap);
     Settle();
+    // Key strokes are taken from the queue after sent messages, so a round trip can come back
+    // while some are still waiting: wait until the box's text has stopped changing.
+    std::wstring last = WideText();
+    for (int quiet = 0, polls = 0; quiet < 3 && polls < 200; ++polls) {
+        Sleep(15);
+        const std::wstring now = WideText();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
 }
 
 void Window::PressKey(WORD virtualKey, Modifiers modifiers) const {
