@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds, and starts Velmora under Wine
 # make test  installs what is missing, builds both builds, and runs every test
 # make bench runs the benchmarks and prints their ratios
-.PHONY: all deps native win32 build run test bench clean
+# make fuzz  fuzzes the line model for FUZZ_SECONDS (default 600) on the native build
+.PHONY: all deps native win32 build run test bench fuzz clean
 
 all: build
 
@@ -26,6 +27,11 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh
+
+FUZZ_SECONDS ?= 600
+fuzz: native
+	@cd build/native && ./bin/line_model_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -dict=../../tests/fuzz/line_model.dict -artifact_prefix=fuzz/ fuzz/corpus ../../tests/fuzz/seeds
 
 clean:
 	rm -rf build
