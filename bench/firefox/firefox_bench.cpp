@@ -112,9 +112,11 @@ std::uint64_t SizeOf(const Text& path) {
 }
 
 // Reads the file as the line reader does (64 KiB at a time) and writes it in 128-byte calls.
-double TimeFloor(const Text& from, const Text& to) {
+// `durable` adds what the rewrite does for safety beyond that, to show its share: the flush to
+// the disk, and the one-step replace of `from` by the copy (which holds the same bytes).
+double TimeFloor(const Text& from, const Text& to, bool durable) {
     const double start = Seconds();
-    const UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
+    UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
     std::vector<char> buffer(64 * 1024);
     std::size_t pending = 0;  // bytes of buffer not yet written
@@ -129,7 +131,12 @@ double TimeFloor(const Text& from, const Text& to) {
                   buffer.begin() + static_cast<std::ptrdiff_t>(available), buffer.begin());
     }
     if (pending) WriteAll(out.get(), buffer.data(), pending);
+    if (durable && !::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
     if (!::CloseHandle(out.release())) Fail("CloseHandle");
+    in.reset();
+    if (durable && !::MoveFileExW(velmora::win32::WideFrom1251(to).c_str(), velmora::win32::WideFrom1251(from).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("MoveFileExW");
     return Seconds() - start;
 }
 
@@ -152,6 +159,7 @@ double TimeRewrite(const Text& folder) {
 
 struct Result {
     double floor;
+    double durableFloor;
     double rewrite;
     Peak peak;
 };
@@ -161,15 +169,17 @@ Result Measure(const Text& folder, std::size_t size, int runs) {
     MakeDefaultsFile(defaults, size);
     const std::uint64_t bytes = SizeOf(defaults);
     double floor = 1e30;
+    double durableFloor = 1e30;
     double rewrite = 1e30;
     for (int i = 0; i < runs; ++i) {
-        floor = std::min(floor, TimeFloor(defaults, defaults + ".floor"));
+        floor = std::min(floor, TimeFloor(defaults, defaults + ".floor", false));
+        durableFloor = std::min(durableFloor, TimeFloor(defaults, defaults + ".floor", true));
         rewrite = std::min(rewrite, TimeRewrite(folder));
         if (SizeOf(defaults) != bytes) Fail("the rewrite keeping the file as it was");
     }
     ::DeleteFileW(velmora::win32::WideFrom1251(defaults + ".floor").c_str());
     ::DeleteFileW(velmora::win32::WideFrom1251(defaults).c_str());
-    return {floor, rewrite, PeakMemory()};
+    return {floor, durableFloor, rewrite, PeakMemory()};
 }
 
 Text ScratchFolder() {
@@ -195,8 +205,10 @@ int main() {
     std::printf("firefox: before the runs: peak private %.1f MiB, peak working set %.1f MiB\n", before.privateMiB,
                 before.workingSetMiB);
     for (const auto& [name, r] : {std::pair{"1 MiB", small}, std::pair{"64 MiB", large}})
-        std::printf("firefox: %s: floor %.1f ms, rewrite %.1f ms; after it peak private %.1f MiB, working set %.1f MiB\n",
-                    name, r.floor * 1e3, r.rewrite * 1e3, r.peak.privateMiB, r.peak.workingSetMiB);
+        std::printf("firefox: %s: floor %.1f ms (with flush and replace %.1f ms), rewrite %.1f ms = %.2fx the floor "
+                    "with flush and replace; after it peak private %.1f MiB, working set %.1f MiB\n",
+                    name, r.floor * 1e3, r.durableFloor * 1e3, r.rewrite * 1e3, r.rewrite / r.durableFloor,
+                    r.peak.privateMiB, r.peak.workingSetMiB);
     std::printf("ROW|firefox rewrite 1 MiB / 128-byte floor|%.2fx|<= 1.50x\n", small.rewrite / small.floor);
     std::printf("ROW|firefox rewrite 64 MiB / 128-byte floor|%.2fx|<= 1.50x\n", large.rewrite / large.floor);
     std::printf("ROW|firefox peak memory 64 MiB / 1 MiB run|%.2fx (%.1f / %.1f MiB private)|1.00x (size-independent)\n",
