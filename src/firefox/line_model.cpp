@@ -23,7 +23,7 @@ bool MayHoldLineBreak(const char* p) {
 }
 
 // The first LF or CR in [first, last), or `last`. Skips eight bytes at a time while none of
-// them can be one: the reader's whole cost is this scan.
+// them can be one, as this scan is most of what reading costs.
 const char* FindLineBreak(const char* first, const char* last) {
     for (;;) {
         while (last - first >= 8 && !MayHoldLineBreak(first)) first += 8;
@@ -34,8 +34,8 @@ const char* FindLineBreak(const char* first, const char* last) {
     }
 }
 
-// memcpy for the short, oddly aligned runs the writer copies; the C library's own is slow there
-// on some systems (Wine's is a call and a byte loop for them).
+// memcpy for the short, oddly aligned runs the writer copies: the C library's is a call that
+// costs more than such a run (under Wine it doubled the writer's time).
 void CopyShort(char* to, const char* from, std::size_t size) {
     for (; size >= 4; size -= 4, to += 4, from += 4) {
         std::uint32_t word;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "../support/fake_ui.h"
+#include "../support/firefox_expected.h"
 #include "../support/win32_scratch.h"
 #include "firefox/firefox_identity.h"
 #include "platform/errors.h"
@@ -13,14 +14,9 @@
 namespace velmora::testing {
 namespace {
 
-const Text kSuccess = "Даные успешно ИЗМЕНЕНЫ...";
-const std::string kOverride = "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");\r\n";
-const std::string kFiveLines =
-    "pref(\"general.useragent.vendor\", \"null\");\r\n"
-    "pref(\"general.useragent.appName\", \"null\");\r\n"
-    "pref(\"general.useragent.appVersion\", \"null\");\r\n"
-    "pref(\"general.useragent.productSub\", \"null\");\r\n" +
-    kOverride;
+const Text& kSuccess = kFirefoxSuccessMessage;
+const std::string& kOverride = kStartupOverrideLine;
+const std::string& kFiveLines = kFiveAddedLines;
 
 class FirefoxIdentityOnDisk : public ::testing::Test {
 protected:
