@@ -58,7 +58,8 @@ double Seconds() {
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Private bytes at their peak so far, and the working set at its peak.
+// The working set at its peak so far, and private bytes (which Wine reports as they are now,
+// not at their peak, so only the working set shows a peak there).
 struct Peak {
     double privateMiB;
     double workingSetMiB;
@@ -202,16 +203,16 @@ int main() {
     for (const wchar_t* sub : {L"\\defaults\\pref", L"\\defaults", L""})
         ::RemoveDirectoryW((velmora::win32::WideFrom1251(folder) + sub).c_str());
 
-    std::printf("firefox: before the runs: peak private %.1f MiB, peak working set %.1f MiB\n", before.privateMiB,
-                before.workingSetMiB);
+    std::printf("firefox: before the runs: peak working set %.1f MiB, private %.1f MiB\n", before.workingSetMiB,
+                before.privateMiB);
     for (const auto& [name, r] : {std::pair{"1 MiB", small}, std::pair{"64 MiB", large}})
         std::printf("firefox: %s: floor %.1f ms (with flush and replace %.1f ms), rewrite %.1f ms = %.2fx the floor "
-                    "with flush and replace; after it peak private %.1f MiB, working set %.1f MiB\n",
+                    "with flush and replace; after it peak working set %.1f MiB, private %.1f MiB\n",
                     name, r.floor * 1e3, r.durableFloor * 1e3, r.rewrite * 1e3, r.rewrite / r.durableFloor,
-                    r.peak.privateMiB, r.peak.workingSetMiB);
+                    r.peak.workingSetMiB, r.peak.privateMiB);
     std::printf("ROW|firefox rewrite 1 MiB / 128-byte floor|%.2fx|<= 1.50x\n", small.rewrite / small.floor);
     std::printf("ROW|firefox rewrite 64 MiB / 128-byte floor|%.2fx|<= 1.50x\n", large.rewrite / large.floor);
-    std::printf("ROW|firefox peak memory 64 MiB / 1 MiB run|%.2fx (%.1f / %.1f MiB private)|1.00x (size-independent)\n",
-                large.peak.privateMiB / small.peak.privateMiB, large.peak.privateMiB, small.peak.privateMiB);
+    std::printf("ROW|firefox peak memory 64 MiB / 1 MiB run|%.2fx (%.1f / %.1f MiB working set)|1.00x (size-independent)\n",
+                large.peak.workingSetMiB / small.peak.workingSetMiB, large.peak.workingSetMiB, small.peak.workingSetMiB);
     return 0;
 }

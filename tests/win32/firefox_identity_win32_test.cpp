@@ -3,6 +3,7 @@
 // far larger than any buffer.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include "../support/fake_ui.h"
 #include "../support/firefox_expected.h"
@@ -183,9 +184,20 @@ std::size_t WriteLargeFile(const Text& path, std::size_t size) {
     return lines;
 }
 
-TEST_F(FirefoxIdentityOnDisk, RewritesA100MiBFileLineForLine) {
+// The largest working set this process has had so far (Wine keeps no true peak of private
+// bytes: its PeakPagefileUsage falls again when memory is freed).
+std::size_t PeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    EXPECT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)));
+    return counters.PeakWorkingSetSize;
+}
+
+TEST_F(FirefoxIdentityOnDisk, RewritesA100MiBFileLineForLineInLittleMemory) {
     const std::size_t lines = WriteLargeFile(Defaults(), 100u << 20);
+    const std::size_t peakBefore = PeakWorkingSet();
     Apply();
+    EXPECT_LT(PeakWorkingSet() - peakBefore, 8u << 20) << "memory follows the lines, not the file";
     ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
     // Read back piecewise and compared with the lines as they must come out.
     win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(Defaults()).c_str(), GENERIC_READ, FILE_SHARE_READ,
