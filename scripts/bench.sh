@@ -30,9 +30,9 @@ for program in "${programs[@]}"; do
 done
 
 echo
-printf '%-45s %-32s %s\n' "Benchmark" "Measured" "Target"
+printf '%-45s %-40s %s\n' "Benchmark" "Measured" "Target"
 for row in "${rows[@]}"; do
   IFS='|' read -r name measured target <<<"$row"
-  printf '%-45s %-32s %s\n' "$name" "$measured" "$target"
+  printf '%-45s %-40s %s\n' "$name" "$measured" "$target"
 done
 exit $status
