@@ -3,7 +3,8 @@
 # make bench runs the benchmarks and prints their ratios
 # make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
 # make screenshots takes pictures of the real window into docs/screenshots/ for the README
-.PHONY: all deps native win32 build run test bench dist screenshots clean
+# make fuzz  fuzzes the line model for FUZZ_SECONDS (default 600) on the native build
+.PHONY: all deps native win32 build run test bench dist screenshots fuzz clean
 
 all: build
 
@@ -34,6 +35,11 @@ dist: deps
 
 screenshots: win32
 	@bash scripts/screenshots.sh
+
+FUZZ_SECONDS ?= 600
+fuzz: native
+	@cd build/native && ./bin/line_model_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -dict=../../tests/fuzz/line_model.dict -artifact_prefix=fuzz/ fuzz/corpus ../../tests/fuzz/seeds
 
 clean:
 	rm -rf build dist

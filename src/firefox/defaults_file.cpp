@@ -1,5 +1,8 @@
 #include "firefox/defaults_file.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace velmora {
 
 namespace {
@@ -24,11 +27,17 @@ Text OverrideLineFor(const Text& prefix, const Text& browser, const Text& platfo
     return line;
 }
 
+bool HoldsOverrideKey(std::string_view line) {
+    // Skips along the line by up to the key's length instead of stopping at every quote.
+    static const std::boyer_moore_horspool_searcher key(kOverrideKey.begin(), kOverrideKey.end());
+    return std::search(line.begin(), line.end(), key) != line.end();
+}
+
 void RewriteDefaultsLines(LineReader& in, LineWriter& out, std::string_view overrideLine) {
     bool replaced = false;
     while (!in.AtEnd()) {
         const std::string_view line = in.ReadLine();
-        if (line.find(kOverrideKey) != std::string_view::npos) {
+        if (HoldsOverrideKey(line)) {
             out.WriteLine(overrideLine);
             replaced = true;
         } else {

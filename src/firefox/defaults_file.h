@@ -26,6 +26,9 @@ inline constexpr std::array<std::string_view, 4> kNullPreferenceLines = {
 // byte, Windows-1251 letters included, goes as it is.
 Text OverrideLineFor(const Text& prefix, const Text& browser, const Text& platformToken);
 
+// True when the 28 bytes of kOverrideKey occur anywhere in the line.
+bool HoldsOverrideKey(std::string_view line);
+
 // Copies every line of `in` to `out`, each line that holds kOverrideKey replaced whole by
 // `overrideLine`; when none did, adds the four null preference lines and `overrideLine`.
 // Does not close either side. Failures of the files come through as their IoError.

@@ -14,6 +14,13 @@ struct FirefoxPage {
     TextBox& ffbr;   // browser version
 };
 
+// The Apply command on the ff page. Refuses an empty choice with its message; gives Edit1 its
+// final backslash; shows "Неверный путь к Firefox" when <folder>defaults\pref\firefox.js is no
+// file. Otherwise copies that file line by line into firefox.js.tmp beside it, with every
+// override line replaced by the chosen identity (or the five lines added), puts the copy in the
+// file's place in one step and shows the success message. A file failure raises IoError: the
+// defaults file is then as it was (a read-only one counts as "File access denied"), both files
+// are closed, and a temporary file that was complete is removed.
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs);
 
 }  // namespace velmora

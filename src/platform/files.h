@@ -62,8 +62,8 @@ public:
     // Creates the file, or empties an existing one, and opens it for writing. While it is
     // open, others may read it but not write, delete or move it. Throws IoError with the
     // system's code when that fails (5 for a read-only file, 32 when another holder of the
-    // file does not allow writing, 3 for a missing folder); a file that existed is then
-    // unchanged.
+    // file does not allow writing, 3 for a missing folder or a path too long); a file that
+    // existed is then unchanged.
     virtual std::unique_ptr<OutputFile> CreateForWriting(const Text& path) = 0;
 
     // Opens an existing file for reading. While it is open, others may read it but not write,

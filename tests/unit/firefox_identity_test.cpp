@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/fake_ui.h"
+#include "../support/firefox_expected.h"
 #include "../support/io_error_code.h"
 #include "../support/memory_file_system.h"
 
@@ -15,14 +16,9 @@ namespace {
 const Text kFolder = "C:\\Program Files\\Mozilla Firefox";
 const Text kDefaults = "C:\\Program Files\\Mozilla Firefox\\defaults\\pref\\firefox.js";
 const Text kTemporary = "C:\\Program Files\\Mozilla Firefox\\defaults\\pref\\firefox.js.tmp";
-const Text kSuccess = "Даные успешно ИЗМЕНЕНЫ...";
-const std::string kOverride = "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");\r\n";
-const std::string kFiveLines =
-    "pref(\"general.useragent.vendor\", \"null\");\r\n"
-    "pref(\"general.useragent.appName\", \"null\");\r\n"
-    "pref(\"general.useragent.appVersion\", \"null\");\r\n"
-    "pref(\"general.useragent.productSub\", \"null\");\r\n" +
-    kOverride;
+const Text& kSuccess = kFirefoxSuccessMessage;
+const std::string& kOverride = kStartupOverrideLine;
+const std::string& kFiveLines = kFiveAddedLines;
 
 class FirefoxIdentity : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "../support/firefox_expected.h"
 #include "../support/memory_streams.h"
 #include "firefox/defaults_file.h"
 #include "firefox/line_model.h"
@@ -21,13 +22,7 @@ std::string Crlf(std::initializer_list<std::string> lines) {
 }
 
 // What follows the last line read when no line matched.
-const std::string kAdded = Crlf({
-    "pref(\"general.useragent.vendor\", \"null\");",
-    "pref(\"general.useragent.appName\", \"null\");",
-    "pref(\"general.useragent.appVersion\", \"null\");",
-    "pref(\"general.useragent.productSub\", \"null\");",
-    kOverride,
-});
+const std::string& kAdded = kFiveAddedLines;
 
 struct Rewrite {
     std::string bytes;

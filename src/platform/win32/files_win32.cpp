@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/errors.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
@@ -13,6 +16,25 @@ namespace {
 constexpr std::uint32_t kDiskFull = 101;
 
 [[noreturn]] void ThrowLastError() { throw IoError(::GetLastError()); }
+
+// The path as the W functions take it, or nothing when Windows would refuse it for its length:
+// a program that has not declared itself long-path aware gets at most MAX_PATH - 1 characters
+// of full path there. Wine takes longer ones, so the limit is kept here, as Windows keeps it.
+// A path given in the \\?\ form is exempt there too.
+std::optional<std::wstring> SystemPath(const Text& path) {
+    std::wstring wide = WideFrom1251(path);
+    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with its NUL
+    if (size > MAX_PATH) return std::nullopt;
+    return wide;
+}
+
+// For the operations that report failure: a refused path fails as CreateFileW fails on Windows.
+std::wstring SystemPathOrThrow(const Text& path) {
+    auto wide = SystemPath(path);
+    if (!wide) throw IoError(ERROR_PATH_NOT_FOUND);
+    return std::move(*wide);
+}
 
 class Win32OutputFile : public OutputFile {
 public:
@@ -57,7 +79,7 @@ private:
 };
 
 UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
-    UniqueFileHandle file(::CreateFileW(WideFrom1251(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+    UniqueFileHandle file(::CreateFileW(SystemPathOrThrow(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) ThrowLastError();
     return file;
@@ -68,8 +90,10 @@ UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
 bool Win32FileSystem::FileExists(const Text& path) {
     // A wildcard would make the search match other names; no file is called that.
     if (path.find_first_of("*?") != Text::npos) return false;
+    const auto wide = SystemPath(path);
+    if (!wide) return false;
     WIN32_FIND_DATAW entry{};
-    const UniqueFindHandle search(::FindFirstFileW(WideFrom1251(path).c_str(), &entry));
+    const UniqueFindHandle search(::FindFirstFileW(wide->c_str(), &entry));
     if (!search) return false;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     FILETIME local{};
@@ -90,16 +114,20 @@ std::unique_ptr<InputFile> Win32FileSystem::OpenForReading(const Text& path) {
 }
 
 bool Win32FileSystem::IsReadOnly(const Text& path) {
-    const DWORD attributes = ::GetFileAttributesW(WideFrom1251(path).c_str());
+    const auto wide = SystemPath(path);
+    if (!wide) return false;
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 void Win32FileSystem::Replace(const Text& from, const Text& to) {
-    if (!::MoveFileExW(WideFrom1251(from).c_str(), WideFrom1251(to).c_str(),
+    if (!::MoveFileExW(SystemPathOrThrow(from).c_str(), SystemPathOrThrow(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         ThrowLastError();
 }
 
-void Win32FileSystem::Delete(const Text& path) { ::DeleteFileW(WideFrom1251(path).c_str()); }
+void Win32FileSystem::Delete(const Text& path) {
+    if (const auto wide = SystemPath(path)) ::DeleteFileW(wide->c_str());
+}
 
 }  // namespace velmora::win32

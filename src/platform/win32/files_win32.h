@@ -5,6 +5,7 @@
 
 namespace velmora::win32 {
 
+// Default-constructible and stateless: one instance serves any number of operations.
 class Win32FileSystem : public FileSystem {
 public:
     // FindFirstFileW; false for folders and last-write times outside the MS-DOS range.

@@ -1,0 +1,80 @@
+// libFuzzer target: the line model (LineReader, LineWriter) and the rewrite rule against a
+// plain reference that reads the whole input at once. The first input byte picks the size of
+// the file's reads, so that line ends, CR LF pairs and Ctrl-Z fall on every read boundary.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "firefox/defaults_file.h"
+#include "firefox/line_model.h"
+#include "support/memory_streams.h"
+
+namespace {
+
+const std::string kOverride = "pref(\"general.useragent.override\", \"F (B; T)\");";
+
+// The lines as the model defines them, read byte by byte from the whole input.
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool atLineStart = true;
+    for (const char c : bytes) {
+        if (atLineStart && c == 26) return lines;
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            atLineStart = true;
+            continue;
+        }
+        atLineStart = false;
+        if (c != '\r') current += c;
+    }
+    if (!atLineStart) lines.push_back(current);
+    return lines;
+}
+
+std::string ReferenceRewrite(const std::string& bytes) {
+    std::string out;
+    bool replaced = false;
+    for (const auto& line : ReferenceLines(bytes)) {
+        const bool match = line.find("\"general.useragent.override\"") != std::string::npos;
+        out += (match ? kOverride : line) + "\r\n";
+        replaced = replaced || match;
+    }
+    if (!replaced) {
+        for (const char* name : {"vendor", "appName", "appVersion", "productSub"})
+            out += std::string("pref(\"general.useragent.") + name + "\", \"null\");\r\n";
+        out += kOverride + "\r\n";
+    }
+    return out;
+}
+
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "line model differs from the reference: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t chunk = data[0] == 255 ? size : data[0] + 1u;
+    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    velmora::testing::ChunkedInput in(bytes, chunk);
+    velmora::testing::RecordingOutput out;
+    velmora::LineReader reader(in);
+    velmora::LineWriter writer(out);
+    velmora::RewriteDefaultsLines(reader, writer, kOverride);
+    writer.Close();
+
+    Check(out.bytes == ReferenceRewrite(bytes), "bytes written");
+    Check(out.closes == 1, "closed once");
+    Check(!out.writes.empty(), "something written");
+    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) Check(out.writes[i] == 128, "a write of a whole buffer");
+    Check(out.writes.back() >= 1 && out.writes.back() <= 128, "the last write is the rest");
+    return 0;
+}

@@ -1,0 +1,235 @@
+// ApplyFirefoxIdentity with Win32FileSystem on real files under Wine: the bytes on disk, the
+// paths Windows refuses, files that are read-only or held open by another program, and files
+// far larger than any buffer.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include "../support/fake_ui.h"
+#include "../support/firefox_expected.h"
+#include "../support/win32_scratch.h"
+#include "firefox/firefox_identity.h"
+#include "platform/errors.h"
+#include "platform/win32/files_win32.h"
+
+namespace velmora::testing {
+namespace {
+
+const Text& kSuccess = kFirefoxSuccessMessage;
+const std::string& kOverride = kStartupOverrideLine;
+const std::string& kFiveLines = kFiveAddedLines;
+
+class FirefoxIdentityOnDisk : public ::testing::Test {
+protected:
+    FirefoxIdentityOnDisk() { UseFolder(scratch.Path("Mozilla Firefox")); }
+
+    // Makes `folder`\defaults\pref and types `folder` into Edit1.
+    void UseFolder(const Text& folder) {
+        folder_ = folder;
+        ScratchFolder::MakeFolder(folder);
+        ScratchFolder::MakeFolder(folder + "\\defaults");
+        ScratchFolder::MakeFolder(folder + "\\defaults\\pref");
+        edit1.SetText(folder);
+    }
+    Text Defaults() const { return folder_ + "\\defaults\\pref\\firefox.js"; }
+    Text Temporary() const { return Defaults() + ".tmp"; }
+
+    void Apply() { ApplyFirefoxIdentity(page, files, dialogs); }
+
+    // The error box's text for the error the run raises; empty when it raises none.
+    Text ErrorBoxOfApply() {
+        try {
+            Apply();
+        } catch (const IoError& error) {
+            return ErrorBoxText(error.Message());
+        }
+        return {};
+    }
+
+    ScratchFolder scratch;
+    FakeTextBox edit1;
+    FakeTextBox ffua{"Mozilla/5.0"};
+    FakeTextBox ffos{"Windows XP"};
+    FakeTextBox ffbr{"MSIE 6.0"};
+    FirefoxPage page{edit1, ffua, ffos, ffbr};
+    win32::Win32FileSystem files;
+    FakeDialogs dialogs;
+
+private:
+    Text folder_;
+};
+
+TEST_F(FirefoxIdentityOnDisk, ReplacesTheOverrideLineAndLeavesNoTemporaryFile) {
+    ScratchFolder::MakeFile(
+        Defaults(), "// first\npref(\"general.useragent.override\", \"Mozilla/4.0 (Opera 7.0; Linux 2.4.18-3 i686)\");\nlast");
+    Apply();
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "// first\r\n" + kOverride + "last\r\n");
+    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(edit1.GetText(), scratch.Path("Mozilla Firefox\\"));
+
+    dialogs.messages.clear();
+    ScratchFolder::MakeFile(Defaults(), "a\nb\n");
+    ScratchFolder::MakeFile(Temporary(), "an old temporary file is emptied first");
+    Apply();
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\r\nb\r\n" + kFiveLines);
+    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
+TEST_F(FirefoxIdentityOnDisk, PathsThatNameNoFileAreAWrongFirefoxFolder) {
+    const Text root = scratch.Root();
+    ScratchFolder::MakeFolder(root + "\\folder\\");
+    ScratchFolder::MakeFolder(root + "\\folder\\defaults");
+    ScratchFolder::MakeFolder(root + "\\folder\\defaults\\pref");
+    ScratchFolder::MakeFolder(root + "\\folder\\defaults\\pref\\firefox.js");
+    const Text folders[] = {
+        root + "\\folder",           // firefox.js is a folder there
+        root + "\\missing",          // nothing there
+        root + "\\a<b", root + "\\a|b", root + "\\a\"b", root + "\\a:b",  // characters Windows refuses
+        root + "\\Mozilla*",         // a wildcard names no folder
+    };
+    for (const Text& folder : folders) {
+        edit1.SetText(folder);
+        dialogs.messages.clear();
+        Apply();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный путь к Firefox"}) << folder;
+    }
+}
+
+// A path name of `length` characters in total, made of a folder below the scratch folder whose
+// name fills up what the fixed part leaves.
+Text FolderForDefaultsPathOf(const ScratchFolder& scratch, std::size_t length) {
+    const std::size_t fixed = scratch.Root().size() + 1 + std::string("\\defaults\\pref\\firefox.js").size();
+    return scratch.Root() + "\\" + std::string(length - fixed, 'f');
+}
+
+TEST_F(FirefoxIdentityOnDisk, PathsOfMaxPathCharactersAreRefused) {
+    // 260 characters: no file for the existence test, even though one is there (made through
+    // the \\?\ form, which has no such limit).
+    const Text tooLong = FolderForDefaultsPathOf(scratch, 260);
+    const Text longForm = "\\\\?\\" + tooLong;
+    UseFolder(longForm);
+    ScratchFolder::MakeFile(Defaults(), "a\n");
+    ASSERT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
+    EXPECT_FALSE(files.FileExists(tooLong + "\\defaults\\pref\\firefox.js"));
+    edit1.SetText(tooLong);
+    Apply();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный путь к Firefox"});
+
+    // 259 characters: the defaults file is found, but its temporary sibling is four longer.
+    dialogs.messages.clear();
+    UseFolder(FolderForDefaultsPathOf(scratch, 259));
+    ScratchFolder::MakeFile(Defaults(), "a\n");
+    ASSERT_EQ(Defaults().size(), 259u);
+    EXPECT_EQ(ErrorBoxOfApply(), "Invalid filename.");
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+}
+
+TEST_F(FirefoxIdentityOnDisk, AReadOnlyTemporaryFileIsAccessDenied) {
+    ScratchFolder::MakeFile(Defaults(), "a\n");
+    ScratchFolder::MakeFile(Temporary(), "old");
+    ScratchFolder::SetReadOnly(Temporary(), true);
+    EXPECT_EQ(ErrorBoxOfApply(), "File access denied.");
+    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), "old");
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+}
+
+TEST_F(FirefoxIdentityOnDisk, ADefaultsFileHeldOpenForWritingIsASharingViolation) {
+    ScratchFolder::MakeFile(Defaults(), "a\n");
+    {
+        const auto holder = ScratchFolder::HoldOpenForWriting(Defaults());
+        EXPECT_EQ(ErrorBoxOfApply(), "I/O error 32.");
+        EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), "") << "the emptied temporary file remains";
+    }
+    // Nothing of the failed run is left open: the next run goes through.
+    Apply();
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\r\n" + kFiveLines);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
+TEST_F(FirefoxIdentityOnDisk, AReadOnlyDefaultsFileStaysAsItWasAndTheTemporaryFileGoes) {
+    ScratchFolder::MakeFile(Defaults(), "a\n");
+    ScratchFolder::SetReadOnly(Defaults(), true);
+    EXPECT_EQ(ErrorBoxOfApply(), "File access denied.");
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
+    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+}
+
+// The n-th line of a large defaults file: ordinary preferences, one override line among them.
+std::string LargeFileLine(std::size_t n) {
+    if (n == 1000) return "pref(\"general.useragent.override\", \"old\");";
+    return "pref(\"browser.velmora.setting." + std::to_string(n) + "\", \"" + std::string(n % 97, 'v') + "\");";
+}
+
+// Writes lines until the file holds at least `size` bytes; returns how many.
+std::size_t WriteLargeFile(const Text& path, std::size_t size) {
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string chunk;
+    std::size_t written = 0;
+    std::size_t lines = 0;
+    while (written < size) {
+        chunk += LargeFileLine(lines++) + "\n";
+        if (chunk.size() >= (1 << 20) || written + chunk.size() >= size) {
+            DWORD n = 0;
+            ::WriteFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr);
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    return lines;
+}
+
+// The largest working set this process has had so far (Wine keeps no true peak of private
+// bytes: its PeakPagefileUsage falls again when memory is freed).
+std::size_t PeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    EXPECT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)));
+    return counters.PeakWorkingSetSize;
+}
+
+TEST_F(FirefoxIdentityOnDisk, RewritesA100MiBFileLineForLineInLittleMemory) {
+    const std::size_t lines = WriteLargeFile(Defaults(), 100u << 20);
+    const std::size_t peakBefore = PeakWorkingSet();
+    Apply();
+    EXPECT_LT(PeakWorkingSet() - peakBefore, 8u << 20) << "memory follows the lines, not the file";
+    ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    // Read back piecewise and compared with the lines as they must come out.
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(Defaults()).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    std::string expected;
+    std::string actual(1 << 20, '\0');
+    std::size_t next = 0;
+    std::size_t offset = 0;
+    DWORD read = 0;
+    while (::ReadFile(file.get(), actual.data(), static_cast<DWORD>(actual.size()), &read, nullptr) && read > 0) {
+        while (expected.size() < read && next < lines)
+            expected += (next == 1000 ? kOverride : LargeFileLine(next) + "\r\n"), ++next;
+        ASSERT_GE(expected.size(), read) << "longer than expected at " << offset;
+        ASSERT_EQ(std::string_view(actual.data(), read), std::string_view(expected).substr(0, read)) << "at " << offset;
+        expected.erase(0, read);
+        offset += read;
+    }
+    EXPECT_EQ(next, lines);
+    EXPECT_EQ(expected, "");
+}
+
+TEST_F(FirefoxIdentityOnDisk, CopiesA16MiBSingleLine) {
+    std::string line(16u << 20, 'x');
+    for (std::size_t i = 0; i < line.size(); i += 4099) line[i] = static_cast<char>('a' + i % 26);
+    ScratchFolder::MakeFile(Defaults(), line);
+    Apply();
+    const auto content = ScratchFolder::ContentOf(Defaults());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->size(), line.size() + 2 + kFiveLines.size());
+    EXPECT_TRUE(*content == line + "\r\n" + kFiveLines) << "the bytes differ";
+}
+
+}  // namespace
+}  // namespace velmora::testing
