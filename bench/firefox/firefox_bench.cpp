@@ -5,7 +5,7 @@
 // turn, and the fastest of each counts. Peak memory after each size shows whether memory
 // follows the file's size.
 //
-// Prints one "ROW|name|measured|target" line per result for scripts/bench.sh, and details.
+// Prints one "name<TAB>ratio<TAB>target" row per result for scripts/bench.sh, details to stderr.
 #include <windows.h>
 #include <psapi.h>
 
