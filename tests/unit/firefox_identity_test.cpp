@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/fake_ui.h"
+#include "../support/ui_doubles.h"
 #include "../support/firefox_expected.h"
 #include "../support/io_error_code.h"
 #include "../support/memory_file_system.h"
@@ -24,13 +24,13 @@ class FirefoxIdentity : public ::testing::Test {
 protected:
     void Apply() { ApplyFirefoxIdentity(page, files, dialogs); }
 
-    FakeTextBox edit1{kFolder};
-    FakeTextBox ffua{"Mozilla/5.0"};
-    FakeTextBox ffos{"Windows XP"};
-    FakeTextBox ffbr{"MSIE 6.0"};
+    test::FakeTextBox edit1{kFolder};
+    test::FakeTextBox ffua{"Mozilla/5.0"};
+    test::FakeTextBox ffos{"Windows XP"};
+    test::FakeTextBox ffbr{"MSIE 6.0"};
     FirefoxPage page{edit1, ffua, ffos, ffbr};
     MemoryFileSystem files;
-    FakeDialogs dialogs;
+    test::RecordingDialogs dialogs;
 };
 
 TEST_F(FirefoxIdentity, RewritesTheDefaultsFileInPlaceAndSaysSo) {

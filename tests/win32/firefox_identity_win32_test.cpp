@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "../support/fake_ui.h"
+#include "../support/ui_doubles.h"
 #include "../support/firefox_expected.h"
 #include "../support/win32_scratch.h"
 #include "firefox/firefox_identity.h"
@@ -47,13 +47,13 @@ protected:
     }
 
     ScratchFolder scratch;
-    FakeTextBox edit1;
-    FakeTextBox ffua{"Mozilla/5.0"};
-    FakeTextBox ffos{"Windows XP"};
-    FakeTextBox ffbr{"MSIE 6.0"};
+    test::FakeTextBox edit1;
+    test::FakeTextBox ffua{"Mozilla/5.0"};
+    test::FakeTextBox ffos{"Windows XP"};
+    test::FakeTextBox ffbr{"MSIE 6.0"};
     FirefoxPage page{edit1, ffua, ffos, ffbr};
     win32::Win32FileSystem files;
-    FakeDialogs dialogs;
+    test::RecordingDialogs dialogs;
 
 private:
     Text folder_;
