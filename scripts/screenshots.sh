@@ -14,5 +14,8 @@ trap 'wineserver -k 2>/dev/null || true; velmora_stop_xvfb' EXIT
 rm -f build/win32/screenshots/*.png
 ctest --preset win32 -L e2e -R '^Screenshots\.' --output-on-failure
 mkdir -p docs/screenshots
-cp build/win32/screenshots/*.png docs/screenshots/
+for shot in build/win32/screenshots/*.png; do
+  # The driver writes stored (uncompressed) PNGs; ImageMagick packs them for the repository.
+  convert "$shot" -strip "docs/screenshots/$(basename "$shot")"
+done
 ls -l docs/screenshots/*.png
