@@ -118,16 +118,16 @@ HWND FormLayout::Get(int id) const {
 
 void FormLayout::BuildChildren(std::span<const ControlSpec> table, int parentId, HWND parent) {
     std::vector<const ControlSpec*> children;
-    for (const ControlSpec& spec : table)
-        if (spec.parent == parentId) children.push_back(&spec);
+    for (const ControlSpec& row : table)
+        if (row.parent == parentId) children.push_back(&row);
     std::stable_sort(children.begin(), children.end(), [](const ControlSpec* a, const ControlSpec* b) {
         const auto key = [](const ControlSpec* s) { return s->tabOrder == kNoTabOrder ? 1 << 30 : s->tabOrder; };
         return key(a) < key(b);
     });
-    for (const ControlSpec* spec : children) {
-        const HWND hwnd = Create(*spec, parent);
-        controls_[spec->id] = hwnd;
-        BuildChildren(table, spec->id, hwnd);
+    for (const ControlSpec* row : children) {
+        const HWND hwnd = Create(*row, parent);
+        controls_[row->id] = hwnd;
+        BuildChildren(table, row->id, hwnd);
     }
     if (parentId != kFormParent) {
         const auto self = std::find_if(table.begin(), table.end(), [parentId](const ControlSpec& s) {
@@ -137,17 +137,17 @@ void FormLayout::BuildChildren(std::span<const ControlSpec> table, int parentId,
     }
 }
 
-HWND FormLayout::Create(const ControlSpec& spec, HWND parent) {
-    const std::wstring text = WideFrom1251(spec.text ? spec.text : "");
+HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
+    const std::wstring text = WideFrom1251(row.text ? row.text : "");
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id));
-    const DWORD tab = spec.tabOrder == kNoTabOrder ? 0 : WS_TABSTOP;
+    const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id));
+    const DWORD tab = row.tabOrder == kNoTabOrder ? 0 : WS_TABSTOP;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const wchar_t* className = nullptr;
     DWORD style = child | tab;
     DWORD exStyle = 0;
-    int x = spec.left, y = spec.top, width = spec.width, height = spec.height;
-    switch (spec.kind) {
+    int x = row.left, y = row.top, width = row.width, height = row.height;
+    switch (row.kind) {
         case ControlKind::Button:
             className = WC_BUTTONW;
             style |= BS_PUSHBUTTON;
@@ -181,7 +181,7 @@ HWND FormLayout::Create(const ControlSpec& spec, HWND parent) {
         case ControlKind::Label:
             className = WC_STATICW;
             style |= SS_LEFT | SS_NOPREFIX;
-            width = std::max(width, static_cast<int>(TextWidth(text, spec.bold ? bold_ : regular_)));
+            width = std::max(width, static_cast<int>(TextWidth(text, row.bold ? bold_ : regular_)));
             break;
         case ControlKind::Edit:
             className = WC_EDITW;
@@ -191,30 +191,30 @@ HWND FormLayout::Create(const ControlSpec& spec, HWND parent) {
         case ControlKind::EditableDropDown:
             className = WC_COMBOBOXW;
             style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
-            height = spec.height + 200;  // room for the open list
+            height = row.height + 200;  // room for the open list
             break;
         case ControlKind::DropDownList:
             className = WC_COMBOBOXW;
             style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-            height = spec.height + 200;
+            height = row.height + 200;
             break;
     }
-    const wchar_t* windowText = spec.kind == ControlKind::Page ? L"" : text.c_str();
+    const wchar_t* windowText = row.kind == ControlKind::Page ? L"" : text.c_str();
     const HWND hwnd =
         CreateWindowExW(exStyle, className, windowText, style, x, y, width, height, parent, menu, instance, nullptr);
-    SetPropW(hwnd, kControlNameProperty, const_cast<char*>(spec.name));
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? bold_ : regular_), FALSE);
-    switch (spec.kind) {
+    SetPropW(hwnd, kControlNameProperty, const_cast<char*>(row.name));
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(row.bold ? bold_ : regular_), FALSE);
+    switch (row.kind) {
         case ControlKind::Edit:
             SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
             break;
         case ControlKind::EditableDropDown:
             SendMessageW(hwnd, CB_LIMITTEXT, 0, 0);
-            SetClosedHeight(hwnd, spec.height);
+            SetClosedHeight(hwnd, row.height);
             SetWindowTextW(hwnd, text.c_str());  // a combo box ignores the text it is created with
             break;
         case ControlKind::DropDownList:
-            SetClosedHeight(hwnd, spec.height);
+            SetClosedHeight(hwnd, row.height);
             break;
         default:
             break;

@@ -43,7 +43,7 @@ public:
 
 private:
     void BuildChildren(std::span<const ControlSpec> table, int parentId, HWND parent);
-    HWND Create(const ControlSpec& spec, HWND parent);
+    HWND Create(const ControlSpec& row, HWND parent);
 
     HWND form_;
     HFONT regular_;
