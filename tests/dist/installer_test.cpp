@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/unique_handle.h"
+
 #include "../support/windows_probe.h"
 
 namespace {
@@ -52,21 +54,11 @@ private:
     HANDLE h_;
 };
 
-class Key {
-public:
-    Key(HKEY root, const std::wstring& path) {
-        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-    }
-    ~Key() {
-        if (key_ != nullptr) RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+velmora::win32::UniqueHkey OpenKeyForReading(HKEY root, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+    return velmora::win32::UniqueHkey(key);
+}
 
 std::wstring FolderPath(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -130,7 +122,7 @@ void AddFiles(const std::wstring& folder, Snapshot& out) {
 }
 
 void AddKeys(HKEY root, const std::wstring& path, const std::wstring& label, Snapshot& out) {
-    Key key(root, path);
+    const auto key = OpenKeyForReading(root, path);
     if (key.get() == nullptr) return;
     out[label + path] = L"<key>";
     std::vector<wchar_t> name(16384);
@@ -316,7 +308,7 @@ Outcome InstallSilently() { return WaitFor(Start(L"\"" + g_installer + L"\" /S")
 
 // What Add/Remove Programs runs for a silent uninstall, as the installer registered it.
 std::wstring QuietUninstallCommand() {
-    Key key(HKEY_LOCAL_MACHINE, kUninstallKey);
+    const auto key = OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey);
     return key.get() == nullptr ? L"" : StringValue(key.get(), L"QuietUninstallString").value_or(L"");
 }
 
@@ -354,7 +346,7 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     ASSERT_TRUE(Exists(g_installer)) << "no installer: " << Narrow(g_installer);
     const std::optional<std::string> builtExe = FileBytes(Folder(g_installer) + L"\\velmora.exe");
     ASSERT_TRUE(builtExe) << "no velmora.exe beside the installer";
-    ASSERT_EQ(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr)
+    ASSERT_EQ(OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr)
         << "Velmora is already installed in this prefix; uninstall it first";
     const Snapshot before = TakeSnapshot();
     UninstallOnExit uninstallOnExit;
@@ -374,7 +366,7 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     }
 
     {
-        Key key(HKEY_LOCAL_MACHINE, kUninstallKey);
+        const auto key = OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey);
         ASSERT_NE(key.get(), nullptr) << "no Add/Remove Programs entry";
         const struct {
             const wchar_t* name;
@@ -414,7 +406,7 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     EXPECT_EQ(uninstall.exitCode, 0u);
     EXPECT_FALSE(Exists(dir)) << "the install folder is still there";
     EXPECT_FALSE(Exists(shortcut)) << "the shortcut is still there";
-    EXPECT_EQ(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the Uninstall key is still there";
+    EXPECT_EQ(OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the Uninstall key is still there";
     const std::string differences = Differences(before, TakeSnapshot());
     EXPECT_TRUE(differences.empty()) << "install and uninstall changed the machine:\n" << differences;
 }
@@ -461,7 +453,7 @@ TEST(Installer, CarriesTheProductsVersionInformationAndIcon) {
 // While Velmora runs its file cannot be removed; the uninstaller must then remove nothing at all,
 // rather than drop the Add/Remove Programs entry and leave the program behind, unlisted.
 TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
-    ASSERT_EQ(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr)
+    ASSERT_EQ(OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr)
         << "Velmora is already installed in this prefix; uninstall it first";
     UninstallOnExit uninstallOnExit;
     const Outcome install = InstallSilently();
@@ -478,7 +470,7 @@ TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
             EXPECT_TRUE(Exists(dir + L"\\" + name)) << "removed while Velmora ran: " << Narrow(name);
         }
         EXPECT_TRUE(Exists(shortcut)) << "the shortcut was removed while Velmora ran";
-        EXPECT_NE(Key(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the entry was removed while Velmora ran";
+        EXPECT_NE(OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the entry was removed while Velmora ran";
     }
     const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), 120000);
     ASSERT_TRUE(uninstall.finished);

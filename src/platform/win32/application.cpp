@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/form.h"
 #include "platform/win32/message_dialog.h"
 #include "platform/win32/wide.h"
@@ -53,15 +54,9 @@ void Application::Initialize(HICON icon) {
     ShowWindow(Handle(), SW_SHOWNOACTIVATE);
 }
 
-void Application::SetTitle(const Text& title) { SetWindowTextW(Handle(), WideFrom1251(title).c_str()); }
+void Application::SetTitle(const Text& title) { Control(Handle()).WriteText(title); }
 
-Text Application::Title() const {
-    const int length = GetWindowTextLengthW(Handle());
-    std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(Handle(), title.data(), length + 1);
-    title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-    return Text1251From(title);
-}
+Text Application::Title() const { return Control(Handle()).ReadText(); }
 
 void Application::SetMainForm(Form* form) {
     if (!mainForm_) mainForm_ = form;

@@ -8,6 +8,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/window.h"
 
 namespace velmora::win32 {
 
@@ -65,19 +66,8 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 void RegisterContainerClass(const wchar_t* name) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, name, &existing)) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ContainerProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = name;
-    RegisterClassExW(&wc);
+    RegisterWindowClass(name, ContainerProc, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                        CS_HREDRAW | CS_VREDRAW);
 }
 
 // A combo box's height is its closed height; the drop-down below it is extra. The field is

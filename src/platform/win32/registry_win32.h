@@ -10,14 +10,6 @@
 
 namespace velmora::win32 {
 
-// Owns one open registry key; empty means null.
-struct RegistryKeyTraits {
-    using Pointer = HKEY;
-    static Pointer Empty() noexcept { return nullptr; }
-    static void Close(Pointer key) noexcept { ::RegCloseKey(key); }
-};
-using UniqueHkey = UniqueHandle<RegistryKeyTraits>;
-
 class Win32RegistryAccessor final : public RegistryAccessor {
 public:
     void SetRoot(RegistryRoot root) override;

@@ -52,7 +52,22 @@ struct FindHandleTraits {
     static void Close(Pointer handle) noexcept { ::FindClose(handle); }
 };
 
+// Processes, threads, jobs: their functions give null, not INVALID_HANDLE_VALUE, for none.
+struct KernelHandleTraits {
+    using Pointer = HANDLE;
+    static Pointer Empty() noexcept { return nullptr; }
+    static void Close(Pointer handle) noexcept { ::CloseHandle(handle); }
+};
+
+struct RegistryKeyTraits {
+    using Pointer = HKEY;
+    static Pointer Empty() noexcept { return nullptr; }
+    static void Close(Pointer key) noexcept { ::RegCloseKey(key); }
+};
+
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;  // CreateFileW
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;  // FindFirstFileW
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;  // CreateProcessW, CreateJobObjectW
+using UniqueHkey = UniqueHandle<RegistryKeyTraits>;  // RegCreateKeyExW, RegOpenKeyExW
 
 }  // namespace velmora::win32

@@ -13,15 +13,15 @@ Window::~Window() {
     }
 }
 
-void Window::RegisterClassOnce(const wchar_t* className, HICON icon, HBRUSH background, UINT style) {
+void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, HICON icon, HBRUSH background, UINT style) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (GetClassInfoExW(instance, className, &existing)) return;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = style;
-    wc.lpfnWndProc = WindowProc;
+    wc.lpfnWndProc = procedure;
     wc.hInstance = instance;
     wc.hIcon = icon;
     wc.hIconSm = icon;
@@ -29,6 +29,10 @@ void Window::RegisterClassOnce(const wchar_t* className, HICON icon, HBRUSH back
     wc.hbrBackground = background;
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
+}
+
+void Window::RegisterClassOnce(const wchar_t* className, HICON icon, HBRUSH background, UINT style) {
+    RegisterWindowClass(className, WindowProc, icon, background, style);
 }
 
 void Window::Create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle, int x, int y,

@@ -6,6 +6,9 @@
 
 namespace velmora::win32 {
 
+// Registers a window class of this program once per process; a second call does nothing.
+void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, HICON icon, HBRUSH background, UINT style = 0);
+
 class Window {
 public:
     Window() = default;

@@ -1,36 +1,16 @@
 #pragma once
-// Owners of the kernel objects the driver opens: move-only, closed in the destructor.
+// The kernel objects the driver opens, owned by the program's own move-only handle template,
+// and memory lent inside the program's process.
 #include <windows.h>
 
 #include <cstddef>
 #include <utility>
 
+#include "platform/win32/unique_handle.h"
+
 namespace velmora::e2e {
 
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    ~UniqueHandle() { reset(); }
-
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    HANDLE release() { return std::exchange(handle_, nullptr); }
-    void reset(HANDLE handle = nullptr) {
-        if (handle_ != nullptr) CloseHandle(handle_);
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+using UniqueHandle = win32::UniqueKernelHandle;
 
 // Memory lent inside another process, for the messages whose pointers Windows does not carry
 // across processes (the tab control's). Freed in the destructor.
