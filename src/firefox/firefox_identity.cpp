@@ -39,16 +39,32 @@ Text NormaliseFirefoxFolder(TextBox& edit) {
 }
 
 // The temporary file takes the defaults file's place only whole: a refusal leaves the defaults
-// file as it was and removes the temporary one. Windows will not replace a read-only file but
-// some file systems would, so the attribute is asked first and answered the way Windows does.
+// file as it was. Windows will not replace a read-only file but some file systems would, so the
+// attribute is asked first and answered the way Windows does.
 void PutInPlace(FileSystem& files, const Text& temporaryFile, const Text& defaultsFile) {
-    try {
-        if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
-        files.Replace(temporaryFile, defaultsFile);
-    } catch (const IoError&) {
-        files.Delete(temporaryFile);
-        throw;
-    }
+    if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
+    files.Replace(temporaryFile, defaultsFile);
+}
+
+// Every Firefox since 4.0 keeps its own defaults in omni.ja and reads each *.js file of
+// defaults\pref\ beside it; none ships a firefox.js there any more. A folder that holds the
+// place of firefox.js still makes the path a wrong one.
+bool IsFirefoxInstallationWithoutDefaultsFile(FileSystem& files, const Text& folder, const Text& defaultsFile) {
+    return files.FileExists(folder + "omni.ja") && files.FolderExists(folder + "defaults\\pref") &&
+           !files.FolderExists(defaultsFile);
+}
+
+// The defaults file of an installation that has none reads as an empty one, so it gets the
+// five lines that any file without an override line gets.
+class NoDefaultsFile final : public InputFile {
+public:
+    std::size_t Read(char*, std::size_t) override { return 0; }
+    void Close() override {}
+};
+
+std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& defaultsFile, bool exists) {
+    if (exists) return files.OpenForReading(defaultsFile);
+    return std::make_unique<NoDefaultsFile>();
 }
 
 }  // namespace
@@ -59,24 +75,35 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     const Text folder = NormaliseFirefoxFolder(page.Edit1);
     const Text defaultsFile = folder + "defaults\\pref\\firefox.js";
     const Text temporaryFile = folder + "defaults\\pref\\firefox.js.tmp";
-    if (!files.FileExists(defaultsFile)) {
+    const bool defaultsExists = files.FileExists(defaultsFile);
+    if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile)) {
         dialogs.ShowMessage("Неверный путь к Firefox");
         return;
     }
 
-    // Both files close however the run ends (their owners' destructors), so a failed run
-    // leaves nothing open that would make the next one fail.
-    const std::unique_ptr<OutputFile> output = files.CreateForWriting(temporaryFile);
-    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
-    const Text platformToken = PlatformTokenFor(page.ffos.GetText());
+    std::unique_ptr<OutputFile> output = files.CreateForWriting(temporaryFile);
+    try {
+        // The input closes however the run ends (its owner's destructor), so a failed run
+        // leaves nothing open that would make the next one fail.
+        const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
+        const Text platformToken = PlatformTokenFor(page.ffos.GetText());
 
-    LineReader reader(*input);
-    LineWriter writer(*output);
-    RewriteDefaultsLines(reader, writer, OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken));
-    writer.Close();
-    input->Close();
+        LineReader reader(*input);
+        LineWriter writer(*output);
+        RewriteDefaultsLines(reader, writer,
+                             OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken));
+        writer.Close();
+        input->Close();
 
-    PutInPlace(files, temporaryFile, defaultsFile);
+        PutInPlace(files, temporaryFile, defaultsFile);
+    } catch (...) {
+        // Whatever ended the run (a refused file, a full disk, memory), the half-written copy
+        // goes: on a full disk it holds the very space the user needs back. It is closed first,
+        // since an open file cannot be removed.
+        output.reset();
+        files.Delete(temporaryFile);
+        throw;
+    }
     dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
 }
 

@@ -15,12 +15,14 @@ struct FirefoxPage {
 };
 
 // The Apply command on the ff page. Refuses an empty choice with its message; gives Edit1 its
-// final backslash; shows "Неверный путь к Firefox" when <folder>defaults\pref\firefox.js is no
-// file. Otherwise copies that file line by line into firefox.js.tmp beside it, with every
-// override line replaced by the chosen identity (or the five lines added), puts the copy in the
-// file's place in one step and shows the success message. A file failure raises IoError: the
-// defaults file is then as it was (a read-only one counts as "File access denied"), both files
-// are closed, and a temporary file that was complete is removed.
+// final backslash. Rewrites <folder>defaults\pref\firefox.js, or creates it in a folder that is
+// a Firefox installation without one (omni.ja and a defaults\pref\ folder); any other folder
+// without the file shows "Неверный путь к Firefox" and touches nothing. The new content is
+// written to firefox.js.tmp beside it, line by line with every override line replaced by the
+// chosen identity (or the five lines added), and put in the file's place in one step; then the
+// success message. A failure raises (IoError for the files): the defaults file is then as it was
+// (a read-only one counts as "File access denied"), both files are closed, and a temporary file
+// that the run created is gone.
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs);
 
 }  // namespace velmora

@@ -11,7 +11,11 @@ Text IoError::TextFor(std::uint32_t code) {
         case 4: return "Too many open files";
         case 5: return "File access denied";
         case 100: return "Read beyond end of file";
-        case 101: return "Disk full";
+        // The Windows codes of a full disk (ERROR_HANDLE_DISK_FULL, ERROR_DISK_FULL) read as the
+        // program's own, which the user knows.
+        case 39:
+        case 101:
+        case 112: return "Disk full";
         case 106: return "Invalid numeric input";
         default: return "I/O error " + std::to_string(code);
     }

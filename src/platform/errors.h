@@ -30,7 +30,8 @@ public:
     explicit IoError(std::uint32_t code) : Error(TextFor(code)), code_(code) {}
     std::uint32_t Code() const noexcept { return code_; }
 
-    // "File not found" for 2, "File access denied" for 5, ..., "I/O error %d" otherwise.
+    // "File not found" for 2, "File access denied" for 5, "Disk full" for 39, 101 and 112, ...,
+    // "I/O error %d" otherwise.
     static Text TextFor(std::uint32_t code);
 
 private:

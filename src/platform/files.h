@@ -53,11 +53,14 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // True only when `path` names an existing entry that is not a folder and whose last-write
-    // time, in local time, fits an MS-DOS date and time (years 1980 to 2107). A path the
-    // system refuses (too long, characters it does not allow) is false. Does not open the file
-    // and never throws.
+    // True only when `path` names an existing entry that is not a folder, whatever its time
+    // stamps (package stores set them to 1970). A path the system refuses (too long,
+    // characters it does not allow) is false. Does not open the file and never throws.
     virtual bool FileExists(const Text& path) = 0;
+
+    // True only when `path` names an existing folder. False for a file, for a path that names
+    // nothing and for one the system refuses; never throws.
+    virtual bool FolderExists(const Text& path) = 0;
 
     // Creates the file, or empties an existing one, and opens it for writing. While it is
     // open, others may read it but not write, delete or move it. Throws IoError with the

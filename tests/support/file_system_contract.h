@@ -11,7 +11,7 @@
 //   void MakeFile(const Text& path, const std::string& bytes);
 //   std::optional<std::string> ContentOf(const Text& path);   // nullopt: no such file
 //   void SetReadOnly(const Text& path, bool readOnly);
-//   void SetWriteTimeBefore1980(const Text& path);
+//   void SetWriteTime(const Text& path, int year, int month, int day);  // last write, midnight UTC
 //   auto HoldOpenForWriting(const Text& path);      // another program's handle (write access,
 //                                                  // sharing reading and writing, not deletion)
 //                                                  // while the result lives
@@ -54,22 +54,43 @@ protected:
 
 TYPED_TEST_SUITE_P(FileSystemContract);
 
-TYPED_TEST_P(FileSystemContract, FileExistsOnlyForFilesWithAnMsDosTime) {
+// Package stores set file times to 1970, and a clock gone wrong can set any: the time never
+// makes a file missing.
+TYPED_TEST_P(FileSystemContract, FileExistsForEveryFileWhateverItsTimeStamp) {
     auto& env = this->environment;
     env.MakeFile(env.Path("plain.js"), "x");
     env.MakeFolder(env.Path("firefox.js"));
+    env.MakeFile(env.Path("epoch.js"), "x");
+    env.SetWriteTime(env.Path("epoch.js"), 1970, 1, 1);
     env.MakeFile(env.Path("old.js"), "x");
-    env.SetWriteTimeBefore1980(env.Path("old.js"));
+    env.SetWriteTime(env.Path("old.js"), 1975, 6, 15);
+    env.MakeFile(env.Path("late.js"), "x");
+    env.SetWriteTime(env.Path("late.js"), 2150, 1, 1);
     env.MakeFile(env.Path("locked.js"), "x");
     env.SetReadOnly(env.Path("locked.js"), true);
 
-    EXPECT_TRUE(this->files.FileExists(env.Path("plain.js")));
-    EXPECT_TRUE(this->files.FileExists(env.Path("locked.js")));
+    for (const char* name : {"plain.js", "epoch.js", "old.js", "late.js", "locked.js"})
+        EXPECT_TRUE(this->files.FileExists(env.Path(name))) << name;
     EXPECT_FALSE(this->files.FileExists(env.Path("firefox.js"))) << "a folder is no file";
-    EXPECT_FALSE(this->files.FileExists(env.Path("old.js")));
     EXPECT_FALSE(this->files.FileExists(env.Path("missing.js")));
     EXPECT_FALSE(this->files.FileExists(env.Path("missing\\plain.js")));
     EXPECT_FALSE(this->files.FileExists(env.Path("plain.js\\plain.js")));
+}
+
+TYPED_TEST_P(FileSystemContract, FolderExistsOnlyForFolders) {
+    auto& env = this->environment;
+    env.MakeFolder(env.Path("defaults"));
+    env.MakeFolder(env.Path("defaults\\pref"));
+    env.MakeFile(env.Path("omni.ja"), "x");
+    env.MakeFile(env.Path("defaults\\pref\\channel-prefs.js"), "x");
+
+    EXPECT_TRUE(this->files.FolderExists(env.Path("defaults")));
+    EXPECT_TRUE(this->files.FolderExists(env.Path("defaults\\pref")));
+    EXPECT_FALSE(this->files.FolderExists(env.Path("omni.ja"))) << "a file is no folder";
+    EXPECT_FALSE(this->files.FolderExists(env.Path("defaults\\pref\\channel-prefs.js")));
+    EXPECT_FALSE(this->files.FolderExists(env.Path("missing")));
+    EXPECT_FALSE(this->files.FolderExists(env.Path("missing\\pref")));
+    EXPECT_FALSE(this->files.FolderExists(env.Path("omni.ja\\pref")));
 }
 
 TYPED_TEST_P(FileSystemContract, CreateForWritingCreatesOrEmptiesAndKeepsWhatIsWritten) {
@@ -211,7 +232,7 @@ TYPED_TEST_P(FileSystemContract, DeleteRemovesWhatItCanAndNeverThrows) {
     EXPECT_EQ(env.ContentOf(env.Path("held.tmp")), "x");
 }
 
-REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsOnlyForFilesWithAnMsDosTime,
+REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverItsTimeStamp, FolderExistsOnlyForFolders,
                             CreateForWritingCreatesOrEmptiesAndKeepsWhatIsWritten,
                             CreateForWritingRefusesWithTheSystemCode, OpenForReadingReadsTheBytesThenZero,
                             OpenForReadingRefusesWithTheSystemCode, OpenFilesShareReadingOnlyUntilClosed,

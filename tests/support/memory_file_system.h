@@ -1,11 +1,12 @@
 #pragma once
 // An in-memory FileSystem for what real files cannot do on demand: a full disk, a close or a
-// replace that fails. It follows the Win32 file system's contract (the same contract tests run
+// replace that fails, memory that runs out. It follows the Win32 file system's contract (the same contract tests run
 // on both), with Windows' error codes and share rules: an open file shares reading only.
 // Paths are compared as bytes; the parent of a path is the text before its last backslash.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,8 +35,6 @@ public:
         node->bytes = std::move(bytes);
     }
     void SetReadOnly(const Text& path, bool readOnly) { files_.at(path)->readOnly = readOnly; }
-    // A last-write time that no MS-DOS date holds (before 1980).
-    void SetWriteTimeBefore1980(const Text& path) { files_.at(path)->dosTime = false; }
     // Another program's handle with write access, sharing reading and writing but not deletion,
     // until the result is dropped.
     std::shared_ptr<void> HoldOpenForWriting(const Text& path) {
@@ -46,6 +45,7 @@ public:
 
     // Faults on demand.
     void SetFreeSpace(std::size_t bytes) { freeSpace_ = bytes; }  // then writes fail: disk full
+    void RunOutOfMemoryOnWrite() { outOfMemory_ = true; }           // then writes throw bad_alloc
     void FailCloseWith(std::uint32_t code) { closeFailure_ = code; }
     void FailReplaceWith(std::uint32_t code) { replaceFailure_ = code; }
 
@@ -58,10 +58,10 @@ public:
     // Handles of ours still open, files of any path.
     int OpenHandles() const { return openHandles_; }
 
-    bool FileExists(const Text& path) override {
-        const auto it = files_.find(path);
-        return it != files_.end() && it->second->dosTime;
-    }
+    // Files keep no time stamps here: no time can make a file missing.
+    bool FileExists(const Text& path) override { return files_.count(path) != 0; }
+
+    bool FolderExists(const Text& path) override { return folders_.count(path) != 0; }
 
     std::unique_ptr<OutputFile> CreateForWriting(const Text& path) override {
         if (folders_.count(path)) throw IoError(kAccessDenied);
@@ -108,7 +108,6 @@ private:
     struct Node {
         std::string bytes;
         bool readOnly = false;
-        bool dosTime = true;
         int readers = 0;
         int writers = 0;
         bool InUse() const { return readers || writers; }
@@ -122,6 +121,7 @@ private:
         }
         ~MemoryOutputFile() override { Release(); }
         void Write(const char* data, std::size_t size) override {
+            if (files_.outOfMemory_) throw std::bad_alloc();
             if (files_.freeSpace_ && *files_.freeSpace_ < size) throw IoError(kDiskFullCode);
             if (files_.freeSpace_) *files_.freeSpace_ -= size;
             node_->bytes.append(data, size);
@@ -184,6 +184,7 @@ private:
     std::map<Text, std::shared_ptr<Node>> files_;
     std::set<Text> folders_;
     std::optional<std::size_t> freeSpace_;
+    bool outOfMemory_ = false;
     std::optional<std::uint32_t> closeFailure_;
     std::optional<std::uint32_t> replaceFailure_;
     int openHandles_ = 0;

@@ -93,18 +93,22 @@ public:
             ADD_FAILURE() << "SetFileAttributes " << path << ": " << ::GetLastError();
     }
 
-    static void SetWriteTimeBefore1980(const Text& path) {
+    static void SetWriteTime(const Text& path, int year, int month, int day) {
         win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         SYSTEMTIME time{};
-        time.wYear = 1975;
-        time.wMonth = 6;
-        time.wDay = 15;
+        time.wYear = static_cast<WORD>(year);
+        time.wMonth = static_cast<WORD>(month);
+        time.wDay = static_cast<WORD>(day);
         FILETIME fileTime{};
         if (!file || !::SystemTimeToFileTime(&time, &fileTime) ||
             !::SetFileTime(file.get(), nullptr, nullptr, &fileTime))
             ADD_FAILURE() << "SetFileTime " << path << ": " << ::GetLastError();
+        WIN32_FILE_ATTRIBUTE_DATA seen{};
+        if (!::GetFileAttributesExW(win32::WideFrom1251(path).c_str(), GetFileExInfoStandard, &seen) ||
+            ::CompareFileTime(&seen.ftLastWriteTime, &fileTime) != 0)
+            ADD_FAILURE() << "the time of " << path << " did not stick";
     }
 
     // Another program's handle: write access, sharing reading and writing but not deletion.

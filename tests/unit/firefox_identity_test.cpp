@@ -110,16 +110,70 @@ TEST_F(FirefoxIdentity, AnEmptyFolderLooksBelowTheRoot) {
     EXPECT_EQ(files.ContentOf("\\defaults\\pref\\firefox.js"), kFiveLines);
 }
 
-TEST_F(FirefoxIdentity, AFolderOrAnUnreadableDateIsNoDefaultsFile) {
+TEST_F(FirefoxIdentity, AFolderNamedFirefoxJsIsNoDefaultsFile) {
     files.AddFolder(kDefaults);
     Apply();
-    files = MemoryFileSystem();
-    files.AddFile(kDefaults, "a\n");
-    files.SetWriteTimeBefore1980(kDefaults);
-    Apply();
-    EXPECT_EQ(dialogs.messages, (std::vector<Text>{"Неверный путь к Firefox", "Неверный путь к Firefox"}));
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный путь к Firefox"});
     EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt) << "nothing on disk is touched";
-    EXPECT_EQ(files.ContentOf(kDefaults), "a\n");
+}
+
+// Today's Firefox ships no firefox.js: its defaults are inside omni.ja, and it reads every *.js
+// file of defaults\pref\. There the file is made, with the five lines, and a later run finds
+// the override line it wrote.
+TEST_F(FirefoxIdentity, AnInstallationWithoutFirefoxJsGetsOneWithTheFiveLines) {
+    files.AddFile(kFolder + "\\omni.ja", "PK");
+    files.AddFile(kFolder + "\\defaults\\pref\\channel-prefs.js", "pref(\"app.update.channel\", \"esr\");\n");
+    Apply();
+    EXPECT_EQ(files.ContentOf(kDefaults), kFiveLines);
+    EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(files.ContentOf(kFolder + "\\defaults\\pref\\channel-prefs.js"),
+              "pref(\"app.update.channel\", \"esr\");\n");
+    EXPECT_EQ(files.OpenHandles(), 0);
+
+    ffbr.SetText("Firefox 153.0");
+    Apply();
+    EXPECT_EQ(files.ContentOf(kDefaults),
+              kFiveLines.substr(0, kFiveLines.size() - kOverride.size()) +
+                  "pref(\"general.useragent.override\", \"Mozilla/5.0 (Firefox 153.0; Windows NT 5.1)\");\r\n");
+    EXPECT_EQ(dialogs.messages, (std::vector<Text>{kSuccess, kSuccess}));
+}
+
+TEST_F(FirefoxIdentity, AFolderWithoutFirefoxJsThatIsNoInstallationIsAWrongPath) {
+    struct Case {
+        const char* name;
+        void (*arrange)(MemoryFileSystem&);
+    };
+    const Case cases[] = {
+        {"an empty folder", [](MemoryFileSystem& f) { f.AddFolder(kFolder); }},
+        {"omni.ja without defaults\\pref", [](MemoryFileSystem& f) {
+             f.AddFile(kFolder + "\\omni.ja", "PK");
+             f.AddFolder(kFolder + "\\defaults");
+         }},
+        {"defaults\\pref without omni.ja", [](MemoryFileSystem& f) { f.AddFolder(kFolder + "\\defaults\\pref"); }},
+        {"omni.ja a folder", [](MemoryFileSystem& f) {
+             f.AddFolder(kFolder + "\\omni.ja");
+             f.AddFolder(kFolder + "\\defaults\\pref");
+         }},
+        {"defaults\\pref a file", [](MemoryFileSystem& f) {
+             f.AddFile(kFolder + "\\omni.ja", "PK");
+             f.AddFile(kFolder + "\\defaults\\pref", "");
+         }},
+        {"firefox.js a folder", [](MemoryFileSystem& f) {
+             f.AddFile(kFolder + "\\omni.ja", "PK");
+             f.AddFolder(kDefaults);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files = MemoryFileSystem();
+        c.arrange(files);
+        dialogs.messages.clear();
+        Apply();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный путь к Firefox"});
+        EXPECT_EQ(files.ContentOf(kDefaults), std::nullopt);
+        EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
+    }
 }
 
 struct Failure {
@@ -132,6 +186,8 @@ struct Failure {
 const std::string kInput = std::string(300, 'x') + "\n";
 const std::string kOutput = std::string(300, 'x') + "\r\n" + kFiveLines;
 
+// A temporary file that the run created never outlives a failure; only one it could not
+// create (a read-only one of an earlier program) stays as it was.
 const Failure kFailures[] = {
     {"read-only temporary file", [](MemoryFileSystem& f) -> std::shared_ptr<void> {
          f.AddFile(kTemporary, "old");
@@ -140,10 +196,10 @@ const Failure kFailures[] = {
      },
      5, "old"},
     {"defaults file held open for writing",
-     [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }, 32,
-     ""},
-    {"disk full while writing", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(300); return nullptr; }, 112, kOutput.substr(0, 256)},
-    {"close fails", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailCloseWith(1117); return nullptr; }, 1117, kOutput},
+     [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }, 32, std::nullopt},
+    {"disk full while writing", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(300); return nullptr; }, 112, std::nullopt},
+    {"disk full at the first write", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(0); return nullptr; }, 112, std::nullopt},
+    {"close fails", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailCloseWith(1117); return nullptr; }, 1117, std::nullopt},
     {"replace refused", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailReplaceWith(32); return nullptr; }, 32, std::nullopt},
     {"read-only defaults file", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetReadOnly(kDefaults, true); return nullptr; }, 5, std::nullopt},
 };
@@ -161,6 +217,33 @@ TEST_F(FirefoxIdentity, AFailureLeavesTheDefaultsFileWholeAndNothingOpen) {
         EXPECT_EQ(files.ContentOf(kTemporary), failure.temporaryLeft);
         EXPECT_EQ(files.OpenHandles(), 0) << "both files are closed";
     }
+}
+
+// Running out of memory is no file failure, and the temporary file goes all the same.
+TEST_F(FirefoxIdentity, RunningOutOfMemoryLeavesNoTemporaryFile) {
+    files.AddFile(kDefaults, kInput);
+    files.RunOutOfMemoryOnWrite();
+    EXPECT_THROW(Apply(), std::bad_alloc);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+    EXPECT_EQ(files.ContentOf(kDefaults), kInput);
+    EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
+    EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+// A failed creation of firefox.js in an installation that has none leaves none behind either.
+TEST_F(FirefoxIdentity, AFullDiskWhileCreatingFirefoxJsLeavesNeitherFile) {
+    files.AddFile(kFolder + "\\omni.ja", "PK");
+    files.AddFolder(kFolder + "\\defaults\\pref");
+    files.SetFreeSpace(200);
+    try {
+        Apply();
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(ErrorBoxText(error.Message()), "Disk full.");
+    }
+    EXPECT_EQ(files.ContentOf(kDefaults), std::nullopt);
+    EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
 }
 
 TEST_F(FirefoxIdentity, ARunAfterAFailedOneSucceeds) {

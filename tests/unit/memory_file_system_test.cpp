@@ -15,7 +15,7 @@ public:
     void MakeFile(const Text& path, const std::string& bytes) { files_.AddFile(path, bytes); }
     std::optional<std::string> ContentOf(const Text& path) { return files_.ContentOf(path); }
     void SetReadOnly(const Text& path, bool readOnly) { files_.SetReadOnly(path, readOnly); }
-    void SetWriteTimeBefore1980(const Text& path) { files_.SetWriteTimeBefore1980(path); }
+    void SetWriteTime(const Text&, int, int, int) {}  // the double keeps no times
     auto HoldOpenForWriting(const Text& path) { return files_.HoldOpenForWriting(path); }
 
 private:

@@ -77,6 +77,91 @@ TEST_F(FirefoxIdentityOnDisk, ReplacesTheOverrideLineAndLeavesNoTemporaryFile) {
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 
+// What a Firefox installation of today looks like: omni.ja, and defaults\pref\ with
+// channel-prefs.js alone.
+void MakeInstallationWithoutFirefoxJs(const Text& folder) {
+    ScratchFolder::MakeFile(folder + "\\omni.ja", "PK\x03\x04");
+    ScratchFolder::MakeFile(folder + "\\defaults\\pref\\channel-prefs.js", "pref(\"app.update.channel\", \"esr\");\n");
+}
+
+TEST_F(FirefoxIdentityOnDisk, AnInstallationWithoutFirefoxJsGetsOneAndALaterRunReplacesItsLine) {
+    MakeInstallationWithoutFirefoxJs(scratch.Path("Mozilla Firefox"));
+    Apply();
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), kFiveLines);
+    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+
+    ffua.SetText("Mozilla/4.0");
+    Apply();
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()),
+              kFiveLines.substr(0, kFiveLines.size() - kOverride.size()) +
+                  "pref(\"general.useragent.override\", \"Mozilla/4.0 (MSIE 6.0; Windows NT 5.1)\");\r\n");
+    EXPECT_EQ(ScratchFolder::ContentOf(scratch.Path("Mozilla Firefox\\defaults\\pref\\channel-prefs.js")),
+              "pref(\"app.update.channel\", \"esr\");\n");
+    EXPECT_EQ(dialogs.messages, (std::vector<Text>{kSuccess, kSuccess}));
+}
+
+void MakeDefaultsPref(const Text& folder) {
+    ScratchFolder::MakeFolder(folder + "\\defaults");
+    ScratchFolder::MakeFolder(folder + "\\defaults\\pref");
+}
+
+TEST_F(FirefoxIdentityOnDisk, FoldersWithoutFirefoxJsThatAreNoInstallationAreAWrongPathAndStayAsTheyWere) {
+    const struct {
+        const char* name;
+        void (*arrange)(const Text& folder);
+    } cases[] = {
+        {"defaults\\pref alone", [](const Text& folder) { MakeDefaultsPref(folder); }},
+        {"omni.ja alone", [](const Text& folder) {
+             ScratchFolder::MakeFile(folder + "\\omni.ja", "PK");
+             ScratchFolder::MakeFolder(folder + "\\defaults");
+         }},
+        {"omni.ja a folder", [](const Text& folder) {
+             ScratchFolder::MakeFolder(folder + "\\omni.ja");
+             MakeDefaultsPref(folder);
+         }},
+        {"defaults\\pref a file", [](const Text& folder) {
+             ScratchFolder::MakeFile(folder + "\\omni.ja", "PK");
+             ScratchFolder::MakeFolder(folder + "\\defaults");
+             ScratchFolder::MakeFile(folder + "\\defaults\\pref", "");
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text folder = scratch.Path("case" + std::to_string(++n));
+        ScratchFolder::MakeFolder(folder);
+        c.arrange(folder);
+        edit1.SetText(folder);
+        dialogs.messages.clear();
+        Apply();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный путь к Firefox"});
+        EXPECT_EQ(ScratchFolder::ContentOf(folder + "\\defaults\\pref\\firefox.js"), std::nullopt);
+        EXPECT_EQ(ScratchFolder::ContentOf(folder + "\\defaults\\pref\\firefox.js.tmp"), std::nullopt);
+    }
+
+    // In an installation too, a folder in the place of firefox.js is no defaults file.
+    const Text folder = scratch.Path("installation");
+    ScratchFolder::MakeFolder(folder);
+    MakeDefaultsPref(folder);
+    MakeInstallationWithoutFirefoxJs(folder);
+    ScratchFolder::MakeFolder(folder + "\\defaults\\pref\\firefox.js");
+    edit1.SetText(folder);
+    dialogs.messages.clear();
+    Apply();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный путь к Firefox"});
+    EXPECT_EQ(ScratchFolder::ContentOf(folder + "\\defaults\\pref\\firefox.js.tmp"), std::nullopt);
+}
+
+// Package stores date their files 1 January 1970; such a file is rewritten like any other.
+TEST_F(FirefoxIdentityOnDisk, ADefaultsFileDated1970IsRewritten) {
+    ScratchFolder::MakeFile(Defaults(), "a\n");
+    ScratchFolder::SetWriteTime(Defaults(), 1970, 1, 1);
+    Apply();
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\r\n" + kFiveLines);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
 TEST_F(FirefoxIdentityOnDisk, PathsThatNameNoFileAreAWrongFirefoxFolder) {
     const Text root = scratch.Root();
     ScratchFolder::MakeFolder(root + "\\folder\\");
@@ -142,7 +227,8 @@ TEST_F(FirefoxIdentityOnDisk, ADefaultsFileHeldOpenForWritingIsASharingViolation
     {
         const auto holder = ScratchFolder::HoldOpenForWriting(Defaults());
         EXPECT_EQ(ErrorBoxOfApply(), "I/O error 32.");
-        EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), "") << "the emptied temporary file remains";
+        EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt) << "the temporary file it made is gone";
+        EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
     }
     // Nothing of the failed run is left open: the next run goes through.
     Apply();

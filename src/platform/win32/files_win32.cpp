@@ -95,11 +95,14 @@ bool Win32FileSystem::FileExists(const Text& path) {
     WIN32_FIND_DATAW entry{};
     const UniqueFindHandle search(::FindFirstFileW(wide->c_str(), &entry));
     if (!search) return false;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    FILETIME local{};
-    WORD date = 0;
-    WORD time = 0;
-    return ::FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) && ::FileTimeToDosDateTime(&local, &date, &time);
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32FileSystem::FolderExists(const Text& path) {
+    const auto wide = SystemPath(path);
+    if (!wide) return false;
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::unique_ptr<OutputFile> Win32FileSystem::CreateForWriting(const Text& path) {
