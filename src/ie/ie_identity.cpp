@@ -1,5 +1,7 @@
 #include "ie/ie_identity.h"
 
+#include <vector>
+
 #include "catalogue/catalogue.h"
 
 namespace velmora {
@@ -14,11 +16,25 @@ void LoadBox(RegistryAccessor& key, const Text& name, TextBox& box, const Text& 
     box.SetText(key.ValueExists(name) ? key.ReadString(name) : fallback);
 }
 
+// The view the system's own browser engine reads: on 64-bit Windows that is the 64-bit one
+// (64-bit Internet Explorer, and the IE mode of Edge), not this 32-bit program's own.
+void UseTheBrowsersView(Registry& registry, RegistryAccessor& key) {
+    if (registry.HasTwoViews()) key.SetView(RegistryView::Bits64);
+}
+
+// Where the machine-wide values go: both views on 64-bit Windows, where Windows does not share
+// the Internet Settings key between them, and the one view elsewhere.
+std::vector<RegistryView> ViewsToWrite(Registry& registry) {
+    if (registry.HasTwoViews()) return {RegistryView::Bits64, RegistryView::Bits32};
+    return {RegistryView::Program};
+}
+
 }  // namespace
 
 void LoadIeIdentity(IePage& page, Registry& registry) {
     const auto key = registry.CreateAccessor();
     key->SetRoot(RegistryRoot::LocalMachine);
+    UseTheBrowsersView(registry, *key);
     // Loading only reads: a user who may not open the key with full access still sees what is
     // stored, not the defaults.
     if (!key->OpenKey(kUserAgentKey, true)) key->OpenKeyReadOnly(kUserAgentKey);
@@ -33,15 +49,17 @@ void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
     if (page.cb3.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать Операционную Систему");
     if (page.cb4.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать версию браузера");
 
-    {
+    for (const RegistryView view : ViewsToWrite(registry)) {
         // A failed open is not reported here: the first write then raises with the value's name.
         const auto key = registry.CreateAccessor();
         key->SetRoot(RegistryRoot::LocalMachine);
+        if (view != RegistryView::Program) key->SetView(view);
         key->OpenKey(kUserAgentKey, true);
         key->WriteString("", page.cb1.GetText());
         key->WriteString("Platform", PlatformTokenFor(page.cb3.GetText()));
         key->WriteString("Version", page.cb4.GetText());
     }
+    // The per-user key is the same in both views: written once.
     {
         const auto key = registry.CreateAccessor();
         key->SetRoot(RegistryRoot::CurrentUser);

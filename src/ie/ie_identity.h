@@ -15,15 +15,17 @@ struct IePage {
 };
 
 // Fills cb1, cb3 and cb4 from the machine-wide User Agent values (unnamed, "Platform",
-// "Version"); a missing value shows "Mozilla/1.0", "Windows 95", "MSIE 3.0". Creates the key when
+// "Version"), of the 64-bit view on 64-bit Windows; a missing value shows "Mozilla/1.0",
+// "Windows 95", "MSIE 3.0". Creates the key when
 // it is missing; a user who may not open it with full access gets it read-only. A value that is
 // no string raises RegistryError ("Invalid data type for '<name>'", or "Failed to get data for
 // '<name>'"), leaving the boxes before it loaded and the rest as they were. Never touches cb2.
 void LoadIeIdentity(IePage& page, Registry& registry);
 
 // Refuses, with one message, the first empty box of cb1, cb2, cb3, cb4. Otherwise writes cb1,
-// PlatformTokenFor(cb3) and cb4 under the machine-wide key, releases it, then writes the
-// Accept-Language code of cb2's position under the per-user key, and shows the success message.
+// PlatformTokenFor(cb3) and cb4 under the machine-wide key (on 64-bit Windows in its 64-bit
+// view, then in its 32-bit view), releases it, then writes the Accept-Language code of cb2's
+// position under the per-user key, and shows the success message.
 // A failing write raises RegistryError ("Failed to set data for '<name>'") with no message shown
 // and the later writes skipped; a position with no code shows only "Неверный язык системы...".
 void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs);

@@ -10,6 +10,13 @@ namespace velmora {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
+// Which copy of a key later opens reach. 64-bit Windows keeps the keys below
+// HKEY_LOCAL_MACHINE\SOFTWARE twice, one copy for 64-bit programs and one for 32-bit programs,
+// and gives each program its own unless it asks for the other (KEY_WOW64_64KEY, KEY_WOW64_32KEY).
+// Keys that Windows shares between the two, and every key of a system with one view, are the
+// same whichever view is asked for.
+enum class RegistryView { Program, Bits64, Bits32 };
+
 class RegistryAccessor {
 public:
     // Releasing the accessor closes any open key.
@@ -17,6 +24,10 @@ public:
 
     // Later opens are relative to this root. A new accessor starts at CurrentUser.
     virtual void SetRoot(RegistryRoot root) = 0;
+
+    // Later opens reach this view. A new accessor starts at Program, the view the system gives
+    // this program.
+    virtual void SetView(RegistryView view) = 0;
 
     // Opens `path` below the root with full access (KEY_ALL_ACCESS), creating it when it is
     // missing and `canCreate` is set. Closes any key open before. True with the key open,
@@ -52,6 +63,10 @@ class Registry {
 public:
     virtual ~Registry() = default;
     virtual std::unique_ptr<RegistryAccessor> CreateAccessor() = 0;
+
+    // True when the system keeps the machine-wide software keys in two views (64-bit Windows);
+    // false on a system with one (32-bit Windows).
+    virtual bool HasTwoViews() = 0;
 };
 
 }  // namespace velmora

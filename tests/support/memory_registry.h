@@ -7,6 +7,10 @@
 // Strings are kept as the ANSI registry functions see them: Windows-1251 bytes, with the
 // terminating NUL when stored with one. Key paths and value names compare without regard to
 // ASCII case, as the registry's do.
+//
+// With two views (SetTwoViews), it is the registry of 64-bit Windows as a 32-bit program sees
+// it: HKLM\SOFTWARE\... of the 32-bit view (the program's own) is kept where Windows keeps it,
+// at HKLM\SOFTWARE\WOW6432Node\..., and every other key is the same in both views.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -37,40 +41,50 @@ inline Text RootName(RegistryRoot root) { return root == RegistryRoot::LocalMach
 class MemoryRegistry final : public Registry {
 public:
     std::unique_ptr<RegistryAccessor> CreateAccessor() override;
+    bool HasTwoViews() override { return twoViews_; }
+    void SetTwoViews(bool twoViews) { twoViews_ = twoViews; }
 
     // Set-up and read-back for tests; they go around the accessor and its faults.
-    void CreateKey(RegistryRoot root, const Text& path) {
-        Text full = Canonical(root, path);
+    void CreateKey(RegistryRoot root, const Text& path, RegistryView view = RegistryView::Program) {
+        Text full = Canonical(root, path, view);
         keys_[full];
         // Creating a key creates every missing key above it, as RegCreateKeyEx does.
         for (std::size_t at = full.rfind('\\'); at != Text::npos && at > 4; at = full.rfind('\\', at - 1))
             keys_[full.substr(0, at)];
     }
-    void SetValue(RegistryRoot root, const Text& path, const Text& name, StoredValue value) {
-        CreateKey(root, path);
-        keys_[Canonical(root, path)][Fold(name)] = std::move(value);
+    void SetValue(RegistryRoot root, const Text& path, const Text& name, StoredValue value,
+                  RegistryView view = RegistryView::Program) {
+        CreateKey(root, path, view);
+        keys_[Canonical(root, path, view)][Fold(name)] = std::move(value);
     }
-    std::optional<StoredValue> GetValue(RegistryRoot root, const Text& path, const Text& name) const {
-        const auto key = keys_.find(Canonical(root, path));
+    std::optional<StoredValue> GetValue(RegistryRoot root, const Text& path, const Text& name,
+                                        RegistryView view = RegistryView::Program) const {
+        const auto key = keys_.find(Canonical(root, path, view));
         if (key == keys_.end()) return std::nullopt;
         const auto value = key->second.find(Fold(name));
         if (value == key->second.end()) return std::nullopt;
         return value->second;
     }
-    bool KeyExists(RegistryRoot root, const Text& path) const { return keys_.count(Canonical(root, path)) != 0; }
+    bool KeyExists(RegistryRoot root, const Text& path, RegistryView view = RegistryView::Program) const {
+        return keys_.count(Canonical(root, path, view)) != 0;
+    }
 
     // Faults. A denied key cannot be opened (nor created) with full access; a read-only open of
     // it works when it exists.
-    void DenyFullAccess(RegistryRoot root, const Text& path) { denied_.insert(Canonical(root, path)); }
-    void FailWrites(RegistryRoot root, const Text& path, const Text& name) {
-        failingWrites_.insert(Canonical(root, path) + '|' + Fold(name));
+    void DenyFullAccess(RegistryRoot root, const Text& path, RegistryView view = RegistryView::Program) {
+        denied_.insert(Canonical(root, path, view));
+    }
+    void FailWrites(RegistryRoot root, const Text& path, const Text& name, RegistryView view = RegistryView::Program) {
+        failingWrites_.insert(Canonical(root, path, view) + '|' + Fold(name));
     }
     // The size query of the value succeeds, the data query fails.
-    void FailDataReads(RegistryRoot root, const Text& path, const Text& name) {
-        failingReads_.insert(Canonical(root, path) + '|' + Fold(name));
+    void FailDataReads(RegistryRoot root, const Text& path, const Text& name,
+                       RegistryView view = RegistryView::Program) {
+        failingReads_.insert(Canonical(root, path, view) + '|' + Fold(name));
     }
 
-    // What the accessors did, in order: "create", "root HKLM", "open HKLM\<path>" (a successful
+    // What the accessors did, in order: "create", "root HKLM", "view 64" (or 32, or program),
+    // "open HKLM\<path>" (a successful
     // full-access open), "open read-only HKLM\<path>", "open failed HKLM\<path>", "write <name>" (each attempt, also one that fails),
     // "close", "release".
     const std::vector<Text>& Journal() const { return journal_; }
@@ -85,7 +99,16 @@ private:
                        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         return text;
     }
-    static Text Canonical(RegistryRoot root, const Text& path) { return RootName(root) + '\\' + Fold(path); }
+    // The 32-bit view's copy of HKLM\SOFTWARE\<rest> is HKLM\SOFTWARE\WOW6432Node\<rest>.
+    Text Canonical(RegistryRoot root, const Text& path, RegistryView view) const {
+        Text folded = Fold(path);
+        const Text software = "software";
+        if (twoViews_ && root == RegistryRoot::LocalMachine && view != RegistryView::Bits64 &&
+            folded.compare(0, software.size(), software) == 0 &&
+            (folded.size() == software.size() || folded[software.size()] == '\\'))
+            folded.insert(software.size(), "\\wow6432node");
+        return RootName(root) + '\\' + folded;
+    }
 
     std::map<Text, Values> keys_;
     std::set<Text> denied_;
@@ -93,6 +116,7 @@ private:
     std::set<Text> failingReads_;
     std::vector<Text> journal_;
     int live_ = 0;
+    bool twoViews_ = false;
 };
 
 class MemoryRegistryAccessor final : public RegistryAccessor {
@@ -113,16 +137,23 @@ public:
         registry_.journal_.push_back("root " + RootName(root));
     }
 
+    void SetView(RegistryView view) override {
+        view_ = view;
+        registry_.journal_.push_back(view == RegistryView::Bits64   ? "view 64"
+                                     : view == RegistryView::Bits32 ? "view 32"
+                                                                    : "view program");
+    }
+
     bool OpenKey(const Text& path, bool canCreate) override {
         key_.reset();
         const Text shown = RootName(root_) + '\\' + path;
-        const Text full = MemoryRegistry::Canonical(root_, path);
+        const Text full = registry_.Canonical(root_, path, view_);
         const bool exists = registry_.keys_.count(full) != 0;
         if (registry_.denied_.count(full) != 0 || (!exists && !canCreate)) {
             registry_.journal_.push_back("open failed " + shown);
             return false;
         }
-        if (!exists) registry_.CreateKey(root_, path);
+        if (!exists) registry_.CreateKey(root_, path, view_);
         key_ = full;
         readOnly_ = false;
         registry_.journal_.push_back("open " + shown);
@@ -132,7 +163,7 @@ public:
     bool OpenKeyReadOnly(const Text& path) override {
         key_.reset();
         const Text shown = RootName(root_) + '\\' + path;
-        const Text full = MemoryRegistry::Canonical(root_, path);
+        const Text full = registry_.Canonical(root_, path, view_);
         if (registry_.keys_.count(full) == 0) {
             registry_.journal_.push_back("open failed " + shown);
             return false;
@@ -180,6 +211,7 @@ private:
 
     MemoryRegistry& registry_;
     RegistryRoot root_ = RegistryRoot::CurrentUser;
+    RegistryView view_ = RegistryView::Program;
     std::optional<Text> key_;  // canonical path of the open key
     bool readOnly_ = false;
 };

@@ -44,8 +44,9 @@ public:
                    const std::string& bytes) {
         registry_.SetValue(root, path, name, StoredValue{type, bytes});
     }
-    std::optional<SeenValue> Peek(RegistryRoot root, const Text& path, const Text& name) const {
-        const auto stored = registry_.GetValue(root, path, name);
+    std::optional<SeenValue> Peek(RegistryRoot root, const Text& path, const Text& name,
+                                  RegistryView view = RegistryView::Program) const {
+        const auto stored = registry_.GetValue(root, path, name, view);
         if (!stored) return std::nullopt;
         SeenValue seen{stored->type, stored->data, false};
         if ((seen.type == kRegSz || seen.type == kRegExpandSz) && !seen.text.empty() && seen.text.back() == '\0') {
@@ -54,11 +55,21 @@ public:
         }
         return seen;
     }
-    bool KeyExists(RegistryRoot root, const Text& path) const { return registry_.KeyExists(root, path); }
+    bool KeyExists(RegistryRoot root, const Text& path, RegistryView view = RegistryView::Program) const {
+        return registry_.KeyExists(root, path, view);
+    }
+    bool SystemHasTwoViews() const { return false; }
 
 private:
     MemoryRegistry registry_;
     Text key_ = UniqueTestKey();
+};
+
+// The double as the registry of 64-bit Windows.
+class MemoryRegistryBackendTwoViews : public MemoryRegistryBackend {
+public:
+    MemoryRegistryBackendTwoViews() { Memory().SetTwoViews(true); }
+    bool SystemHasTwoViews() const { return true; }
 };
 
 }  // namespace velmora::test

@@ -209,12 +209,48 @@ TYPED_TEST_P(RegistryContract, AMebibyteValueRoundTripsWhole) {
     EXPECT_TRUE(seen->terminated);
 }
 
+// 64-bit Windows keeps HKLM\SOFTWARE twice, and a 32-bit program's own view is the 32-bit copy.
+// Per-user keys are one and the same in both views, and so is every key of a system with one.
+TYPED_TEST_P(RegistryContract, MachineSoftwareKeysAreKeptPerViewWhereTheSystemHasTwo) {
+    Registry& registry = this->backend.Get();
+    const bool twoViews = registry.HasTwoViews();
+    EXPECT_EQ(twoViews, this->backend.SystemHasTwoViews());
+    const auto open = [&](RegistryRoot root, RegistryView view, const Text& path, bool canCreate) {
+        auto accessor = registry.CreateAccessor();
+        accessor->SetRoot(root);
+        accessor->SetView(view);
+        return accessor->OpenKey(path, canCreate) ? std::move(accessor) : nullptr;
+    };
+    for (const RegistryRoot root : {this->kMachine, this->kUser}) {
+        const bool separate = twoViews && root == this->kMachine;
+        const Text where = RootName(root) + (separate ? ", two views" : ", one view");
+        auto in64 = open(root, RegistryView::Bits64, this->key, true);
+        auto in32 = open(root, RegistryView::Bits32, this->key, true);
+        ASSERT_TRUE(in64 && in32) << where;
+        in64->WriteString("Where", "64");
+        in32->WriteString("Where", "32");
+        EXPECT_EQ(in64->ReadString("Where"), separate ? "64" : "32") << where;
+        EXPECT_EQ(open(root, RegistryView::Program, this->key, false)->ReadString("Where"), "32") << where;
+        const auto seen64 = this->backend.Peek(root, this->key, "Where", RegistryView::Bits64);
+        const auto seen32 = this->backend.Peek(root, this->key, "Where", RegistryView::Bits32);
+        ASSERT_TRUE(seen64 && seen32) << where;
+        EXPECT_EQ(seen64->text, separate ? "64" : "32") << where;
+        EXPECT_EQ(seen32->text, "32") << where;
+
+        // A key made in one view only is missing from the other.
+        ASSERT_TRUE(open(root, RegistryView::Bits64, this->key + "\\Only64", true)) << where;
+        EXPECT_EQ(this->backend.KeyExists(root, this->key + "\\Only64", RegistryView::Bits32), !separate) << where;
+        EXPECT_EQ(open(root, RegistryView::Bits32, this->key + "\\Only64", false) != nullptr, !separate) << where;
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract, OpenCreatesAMissingKeyAndTheKeysAboveIt,
                             OpenWithoutCreationFailsOnAMissingKeyAndLeavesNoKeyOpen,
                             ReadOnlyOpenReadsButNeverCreatesNorWrites, ValueExistsForEveryTypeAndIgnoresCase,
                             ReadStringTakesTheTextUpToItsFirstNul, ReadStringOfAMissingValueOrWithNoKeyOpenIsEmpty,
                             ReadStringOfAnotherTypeRaisesInvalidDataTypeWithTheName,
                             WriteStringStoresRegSzWithItsTerminatingNul, WriteStringWithNoKeyOpenRaisesWithTheName,
-                            RootSelectsTheHiveOfLaterOpens, KeyPathsIgnoreCase, AMebibyteValueRoundTripsWhole);
+                            RootSelectsTheHiveOfLaterOpens, KeyPathsIgnoreCase, AMebibyteValueRoundTripsWhole,
+                            MachineSoftwareKeysAreKeptPerViewWhereTheSystemHasTwo);
 
 }  // namespace velmora::test

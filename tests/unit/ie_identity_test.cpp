@@ -254,5 +254,111 @@ TEST_F(IeIdentityTest, ALanguageOutsideTheTableShowsOnlyItsMessage) {
     }
 }
 
+// On 64-bit Windows the machine-wide values are kept once per view. The browser engine of the
+// system reads the 64-bit view; this 32-bit program's own is the 32-bit one.
+class IeIdentityTwoViewsTest : public IeIdentityTest {
+protected:
+    IeIdentityTwoViewsTest() { registry.SetTwoViews(true); }
+    std::optional<Text> In(RegistryView view, const Text& name) const {
+        const auto value = registry.GetValue(kMachine, kUserAgent, name, view);
+        if (!value) return std::nullopt;
+        return value->data.substr(0, value->data.find('\0'));
+    }
+    void StoreIn(RegistryView view, const Text& name, const Text& text) {
+        registry.SetValue(kMachine, kUserAgent, name, StoredValue{kRegSz, text + '\0'}, view);
+    }
+};
+
+TEST_F(IeIdentityTwoViewsTest, ApplyWritesBothViewsAndThePerUserValueOnce) {
+    FillPage("Windows XP", 146);
+    ApplyIeIdentity(page, registry, dialogs);
+    for (const RegistryView view : {RegistryView::Bits64, RegistryView::Bits32}) {
+        EXPECT_EQ(In(view, ""), "Mozilla/4.0");
+        EXPECT_EQ(In(view, "Platform"), "Windows NT 5.1");
+        EXPECT_EQ(In(view, "Version"), "MSIE 6.0");
+    }
+    EXPECT_EQ(AcceptLanguage(), "ru-ru");
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(registry.Journal(),
+              (std::vector<Text>{"create", "root HKLM", "view 64", "open HKLM\\" + kUserAgent, "write ",
+                                 "write Platform", "write Version", "release",
+                                 "create", "root HKLM", "view 32", "open HKLM\\" + kUserAgent, "write ",
+                                 "write Platform", "write Version", "release",
+                                 "create", "root HKCU", "open HKCU\\" + kInternational, "write AcceptLanguage",
+                                 "release"}));
+}
+
+// Success only when every value of both views was written; a write that fails ends the run
+// there, with the error box alone.
+TEST_F(IeIdentityTwoViewsTest, AFailureInEitherViewShowsNoSuccessAndStopsThere) {
+    struct Case {
+        RegistryView view;
+        Text name;
+        std::vector<std::optional<Text>> in64, in32;  // unnamed, Platform, Version afterwards
+    };
+    const std::optional<Text> none;
+    const std::vector<Case> cases = {
+        {RegistryView::Bits64, "", {"old", "old", "old"}, {none, none, none}},
+        {RegistryView::Bits64, "Version", {"Mozilla/4.0", "Windows NT 5.1", "old"}, {none, none, none}},
+        {RegistryView::Bits32, "", {"Mozilla/4.0", "Windows NT 5.1", "MSIE 6.0"}, {none, none, none}},
+        {RegistryView::Bits32, "Platform", {"Mozilla/4.0", "Windows NT 5.1", "MSIE 6.0"}, {"Mozilla/4.0", none, none}},
+    };
+    for (const Case& c : cases) {
+        registry = MemoryRegistry{};
+        registry.SetTwoViews(true);
+        dialogs.messages.clear();
+        for (const Text name : {"", "Platform", "Version"}) StoreIn(RegistryView::Bits64, name, "old");
+        registry.FailWrites(kMachine, kUserAgent, c.name, c.view);
+        FillPage();
+        const Text where = (c.view == RegistryView::Bits64 ? "64-bit '" : "32-bit '") + c.name + "'";
+        EXPECT_EQ(RegistryErrorOf([&] { ApplyIeIdentity(page, registry, dialogs); }),
+                  "Failed to set data for '" + c.name + "'")
+            << where;
+        EXPECT_TRUE(dialogs.messages.empty()) << where;
+        EXPECT_EQ((std::vector<std::optional<Text>>{In(RegistryView::Bits64, ""), In(RegistryView::Bits64, "Platform"),
+                                                    In(RegistryView::Bits64, "Version")}),
+                  c.in64)
+            << where;
+        EXPECT_EQ((std::vector<std::optional<Text>>{In(RegistryView::Bits32, ""), In(RegistryView::Bits32, "Platform"),
+                                                    In(RegistryView::Bits32, "Version")}),
+                  c.in32)
+            << where;
+        EXPECT_FALSE(AcceptLanguage()) << where;
+        EXPECT_EQ(registry.LiveAccessors(), 0);
+    }
+}
+
+TEST_F(IeIdentityTwoViewsTest, ApplyByAUserDeniedThe64BitViewWritesNothing) {
+    registry.DenyFullAccess(kMachine, kUserAgent, RegistryView::Bits64);
+    FillPage();
+    EXPECT_EQ(RegistryErrorOf([&] { ApplyIeIdentity(page, registry, dialogs); }), "Failed to set data for ''");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(In(RegistryView::Bits64, ""));
+    EXPECT_FALSE(In(RegistryView::Bits32, ""));
+    EXPECT_FALSE(AcceptLanguage());
+}
+
+TEST_F(IeIdentityTwoViewsTest, LoadShowsThe64BitView) {
+    StoreIn(RegistryView::Bits64, "", "Mozilla/5.0");
+    StoreIn(RegistryView::Bits64, "Version", "MSIE 11.0");
+    StoreIn(RegistryView::Bits32, "", "Mozilla/4.0");
+    StoreIn(RegistryView::Bits32, "Platform", "Windows NT 5.1");
+    StoreIn(RegistryView::Bits32, "Version", "MSIE 6.0");
+    LoadIeIdentity(page, registry);
+    EXPECT_EQ(cb1.GetText(), "Mozilla/5.0");
+    EXPECT_EQ(cb3.GetText(), "Windows 95") << "missing from the 64-bit view, whatever the 32-bit one holds";
+    EXPECT_EQ(cb4.GetText(), "MSIE 11.0");
+    EXPECT_EQ(registry.Journal(),
+              (std::vector<Text>{"create", "root HKLM", "view 64", "open HKLM\\" + kUserAgent, "release"}));
+}
+
+TEST_F(IeIdentityTwoViewsTest, LoadByAUserDeniedFullAccessReadsThe64BitViewReadOnly) {
+    StoreIn(RegistryView::Bits64, "Platform", "Windows NT 10.0");
+    StoreIn(RegistryView::Bits32, "Platform", "Windows NT 5.1");
+    registry.DenyFullAccess(kMachine, kUserAgent, RegistryView::Bits64);
+    LoadIeIdentity(page, registry);
+    EXPECT_EQ(cb3.GetText(), "Windows NT 10.0");
+}
+
 }  // namespace
 }  // namespace velmora::test

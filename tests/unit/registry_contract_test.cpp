@@ -5,5 +5,6 @@
 namespace velmora::test {
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Memory, RegistryContract, ::testing::Types<MemoryRegistryBackend>);
+INSTANTIATE_TYPED_TEST_SUITE_P(MemoryTwoViews, RegistryContract, ::testing::Types<MemoryRegistryBackendTwoViews>);
 
 }  // namespace velmora::test

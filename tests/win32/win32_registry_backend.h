@@ -32,8 +32,9 @@ public:
                    const std::string& bytes) {
         ASSERT_TRUE(RawSet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name), type, bytes));
     }
-    std::optional<SeenValue> Peek(RegistryRoot root, const Text& path, const Text& name) const {
-        const auto raw = RawGet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name));
+    std::optional<SeenValue> Peek(RegistryRoot root, const Text& path, const Text& name,
+                                  RegistryView view = RegistryView::Program) const {
+        const auto raw = RawGet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name), Sam(view));
         if (!raw) return std::nullopt;
         SeenValue seen{raw->type, raw->bytes, false};
         if (raw->type == REG_SZ || raw->type == REG_EXPAND_SZ) {
@@ -46,16 +47,28 @@ public:
         }
         return seen;
     }
-    bool KeyExists(RegistryRoot root, const Text& path) const {
-        return RawKeyExists(Hive(root), win32::WideFrom1251(path));
+    bool KeyExists(RegistryRoot root, const Text& path, RegistryView view = RegistryView::Program) const {
+        return RawKeyExists(Hive(root), win32::WideFrom1251(path), Sam(view));
+    }
+    // Told by another part of the system than the registry: only 64-bit Windows has a folder
+    // of 32-bit system files.
+    static bool SystemHasTwoViews() {
+        wchar_t folder[MAX_PATH];
+        return GetSystemWow64DirectoryW(folder, MAX_PATH) != 0;
     }
 
 private:
     static HKEY Hive(RegistryRoot root) { return RawRoot(root == RegistryRoot::LocalMachine); }
+    static REGSAM Sam(RegistryView view) {
+        return view == RegistryView::Bits64 ? KEY_WOW64_64KEY : view == RegistryView::Bits32 ? KEY_WOW64_32KEY : 0;
+    }
     void Clean() {
         for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            RawDeleteTree(root, win32::WideFrom1251(key_));
-            RegDeleteKeyW(root, L"Software\\VelmoraTests");  // only once no other test's key is left in it
+            for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+                RawDeleteTree(root, win32::WideFrom1251(key_), view);
+                // only once no other test's key is left in it
+                RegDeleteKeyExW(root, L"Software\\VelmoraTests", view, 0);
+            }
         }
     }
 

@@ -19,14 +19,22 @@ void Win32RegistryAccessor::SetRoot(RegistryRoot root) {
     root_ = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
+void Win32RegistryAccessor::SetView(RegistryView view) {
+    switch (view) {
+        case RegistryView::Program: view_ = 0; break;
+        case RegistryView::Bits64: view_ = KEY_WOW64_64KEY; break;
+        case RegistryView::Bits32: view_ = KEY_WOW64_32KEY; break;
+    }
+}
+
 bool Win32RegistryAccessor::OpenKey(const Text& path, bool canCreate) {
     key_.reset();
     const std::wstring widePath = WideFrom1251(path);
     // A failed call promises nothing about its out parameter, so the key is taken only on success.
     HKEY opened = nullptr;
     const LONG status = canCreate ? RegCreateKeyExW(root_, widePath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                                    KEY_ALL_ACCESS, nullptr, &opened, nullptr)
-                                  : RegOpenKeyExW(root_, widePath.c_str(), 0, KEY_ALL_ACCESS, &opened);
+                                                    KEY_ALL_ACCESS | view_, nullptr, &opened, nullptr)
+                                  : RegOpenKeyExW(root_, widePath.c_str(), 0, KEY_ALL_ACCESS | view_, &opened);
     if (status != ERROR_SUCCESS) return false;
     key_.reset(opened);
     return true;
@@ -35,7 +43,7 @@ bool Win32RegistryAccessor::OpenKey(const Text& path, bool canCreate) {
 bool Win32RegistryAccessor::OpenKeyReadOnly(const Text& path) {
     key_.reset();
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(root_, WideFrom1251(path).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(root_, WideFrom1251(path).c_str(), 0, KEY_READ | view_, &opened) != ERROR_SUCCESS) return false;
     key_.reset(opened);
     return true;
 }
@@ -81,6 +89,15 @@ void Win32RegistryAccessor::CloseKey() { key_.reset(); }
 
 std::unique_ptr<RegistryAccessor> Win32Registry::CreateAccessor() {
     return std::make_unique<Win32RegistryAccessor>();
+}
+
+bool Win32Registry::HasTwoViews() {
+#ifdef _WIN64
+    return true;
+#else
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
 }
 
 }  // namespace velmora::win32

@@ -13,6 +13,8 @@ namespace velmora::win32 {
 class Win32RegistryAccessor final : public RegistryAccessor {
 public:
     void SetRoot(RegistryRoot root) override;
+    // KEY_WOW64_64KEY or KEY_WOW64_32KEY added to the access of later opens.
+    void SetView(RegistryView view) override;
     bool OpenKey(const Text& path, bool canCreate) override;
     bool OpenKeyReadOnly(const Text& path) override;
     bool ValueExists(const Text& name) override;
@@ -22,6 +24,7 @@ public:
 
 private:
     HKEY root_ = HKEY_CURRENT_USER;
+    REGSAM view_ = 0;
     UniqueHkey key_;
 };
 
@@ -29,6 +32,8 @@ private:
 class Win32Registry final : public Registry {
 public:
     std::unique_ptr<RegistryAccessor> CreateAccessor() override;
+    // A 32-bit program runs on 64-bit Windows under WoW64 (IsWow64Process).
+    bool HasTwoViews() override;
 };
 
 }  // namespace velmora::win32

@@ -29,9 +29,14 @@ RegistryKey IeInternationalKey() {
     return {HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\International"};
 }
 
+RegistryKey InView(RegistryKey key, REGSAM view) {
+    key.view = view;
+    return key;
+}
+
 std::optional<velmora::Text> ReadRegistryString(const RegistryKey& key, const std::wstring& name) {
     OpenKey open;
-    LSTATUS status = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_QUERY_VALUE, &open.key);
+    LSTATUS status = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_QUERY_VALUE | key.view, &open.key);
     if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
     Check(status, "RegOpenKeyExW");
     DWORD type = 0;
@@ -51,7 +56,7 @@ std::optional<velmora::Text> ReadRegistryString(const RegistryKey& key, const st
 
 void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const velmora::Text& value) {
     OpenKey open;
-    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &open.key, nullptr),
+    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key, nullptr),
           "RegCreateKeyExW");
     const std::wstring wide = win32::WideFrom1251(value);
     Check(RegSetValueExW(open.key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
@@ -61,7 +66,7 @@ void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const
 
 void WriteRegistryDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
     OpenKey open;
-    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &open.key, nullptr),
+    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key, nullptr),
           "RegCreateKeyExW");
     Check(RegSetValueExW(open.key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
           "RegSetValueExW");
@@ -69,7 +74,7 @@ void WriteRegistryDword(const RegistryKey& key, const std::wstring& name, DWORD 
 
 void DeleteRegistryValue(const RegistryKey& key, const std::wstring& name) {
     OpenKey open;
-    LSTATUS status = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_SET_VALUE, &open.key);
+    LSTATUS status = RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_SET_VALUE | key.view, &open.key);
     if (status == ERROR_FILE_NOT_FOUND) return;
     Check(status, "RegOpenKeyExW");
     status = RegDeleteValueW(open.key, name.c_str());

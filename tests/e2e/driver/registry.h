@@ -16,11 +16,16 @@ namespace velmora::e2e {
 struct RegistryKey {
     HKEY root;
     std::wstring path;
+    // Added to every access: 0 for the driver's own view, KEY_WOW64_64KEY or KEY_WOW64_32KEY
+    // for one view of the registry of 64-bit Windows.
+    REGSAM view = 0;
 };
 
 // The keys the program reads and writes.
 RegistryKey IeUserAgentKey();     // HKLM ...\Internet Settings\5.0\User Agent
 RegistryKey IeInternationalKey(); // HKCU ...\Internet Explorer\International
+// The same key in another view (KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+RegistryKey InView(RegistryKey key, REGSAM view);
 
 // The REG_SZ value, or nullopt when the key or the value is missing; `name` empty means the
 // unnamed value. Raises DriverError for any other failure or a value of another type.
