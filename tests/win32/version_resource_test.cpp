@@ -118,7 +118,9 @@ std::string AttributeOf(const std::string& xml, const std::string& tag, const st
     return "<no element>";
 }
 
-TEST(Manifest, AsksForCommonControlsSixAndRunsAsInvoker) {
+// highestAvailable: an administrator is asked once, at start, for the rights that the
+// machine-wide values and Program Files need; a standard user starts the program as before.
+TEST(Manifest, AsksForCommonControlsSixAndTheHighestAvailableLevel) {
     ResourceModule exe(VelmoraExePath());
     ASSERT_NE(exe.get(), nullptr) << "velmora.exe not found beside the test, error " << GetLastError();
     const std::string manifest = ManifestOf(exe.get());
@@ -127,7 +129,7 @@ TEST(Manifest, AsksForCommonControlsSixAndRunsAsInvoker) {
     EXPECT_EQ(AttributeOf(manifest, "assemblyIdentity", controls, "version"), "6.0.0.0");
     EXPECT_EQ(AttributeOf(manifest, "assemblyIdentity", controls, "publicKeyToken"), "6595b64144ccf1df");
     EXPECT_EQ(AttributeOf(manifest, "assemblyIdentity", controls, "processorArchitecture"), "x86");
-    EXPECT_EQ(AttributeOf(manifest, "requestedExecutionLevel", "level", "level"), "asInvoker");
+    EXPECT_EQ(AttributeOf(manifest, "requestedExecutionLevel", "level", "level"), "highestAvailable");
     EXPECT_EQ(AttributeOf(manifest, "requestedExecutionLevel", "level", "uiAccess"), "false");
 }
 
@@ -188,13 +190,13 @@ TEST(Manifest, ActivationContextLoadsCommonControlsFromTheVersionSixAssembly) {
     EXPECT_NE(identity.find(L"version=\"6."), std::wstring::npos) << testing::PrintToString(identity);
 }
 
-TEST(Manifest, LoaderReadsTheExecutionLevelAsInvoker) {
+TEST(Manifest, LoaderReadsTheExecutionLevelAsHighestAvailable) {
     ExecutableActivationContext context(VelmoraExePath());
     ASSERT_NE(context.get(), INVALID_HANDLE_VALUE);
     ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
     ASSERT_TRUE(QueryActCtxW(0, context.get(), nullptr, RunlevelInformationInActivationContext, &level, sizeof(level),
                              nullptr));
-    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_HIGHEST_AVAILABLE);
     EXPECT_EQ(level.UiAccess, 0u);
 }
 
