@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386
   fonts-wine xvfb xauth x11-utils imagemagick
   zip nsis
+  wine64 firefox-esr python3
 )
 
 missing=()

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-// Base of every error the program raises; its message is Windows-1251 text.
+// Base of every error the program raises; its message is the program's (UTF-8) text.
 class Error : public std::exception {
 public:
     explicit Error(Text message) : message_(std::move(message)) {}

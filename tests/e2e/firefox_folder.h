@@ -31,7 +31,7 @@ public:
     FirefoxFolder& operator=(const FirefoxFolder&) = delete;
 
     // The folder as a user types it, with its final backslash.
-    velmora::Text Path() const { return win32::Text1251From(root_.wstring()) + "\\"; }
+    velmora::Text Path() const { return win32::Utf8FromWide(root_.wstring()) + "\\"; }
     std::filesystem::path DefaultsFile() const { return root_ / "defaults" / "pref" / "firefox.js"; }
     std::string Content() const {
         std::ifstream in(DefaultsFile(), std::ios::binary);

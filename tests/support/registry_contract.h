@@ -192,7 +192,7 @@ TYPED_TEST_P(RegistryContract, KeyPathsIgnoreCase) {
 }
 
 TYPED_TEST_P(RegistryContract, AMebibyteValueRoundTripsWhole) {
-    // Every 1251 letter in turn, so a shifted or truncated read cannot pass.
+    // Every Russian letter in turn, so a shifted or truncated read cannot pass.
     const Text alphabet = "abcdefghijklmnopqrstuvwxyzАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
     Text big;
     big.reserve(1 << 20);

@@ -75,7 +75,7 @@ TEST_F(FirefoxIdentity, BlanksAndTextsOutsideTheListsPass) {
     files.AddFile(kDefaults, "");
     Apply();
     EXPECT_EQ(files.ContentOf(kDefaults).value_or("").substr(kFiveLines.size() - kOverride.size()),
-              "pref(\"general.useragent.override\", \"  (My Browser; Квант)\");\r\n");
+              "pref(\"general.useragent.override\", \"  (My Browser; \xca\xe2\xe0\xed\xf2)\");\r\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 

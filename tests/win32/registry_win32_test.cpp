@@ -10,7 +10,7 @@ namespace {
 class Win32RegistryTest : public ::testing::Test {
 protected:
     Win32RegistryBackend backend;
-    const std::wstring key = win32::WideFrom1251(backend.Key());
+    const std::wstring key = win32::WideFromUtf8(backend.Key());
 };
 
 TEST_F(Win32RegistryTest, CyrillicCrossesAsTheSameCharacters) {

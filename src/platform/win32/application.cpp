@@ -81,15 +81,15 @@ void Application::ShowException(const std::exception& error) {
 }
 
 void Application::ShowErrorBox(const Text& message) {
-    const std::wstring text = WideFrom1251(ErrorBoxText(message));
-    const std::wstring caption = WideFrom1251(Title());
+    const std::wstring text = WideFromUtf8(ErrorBoxText(message));
+    const std::wstring caption = WideFromUtf8(Title());
     ThreadWindowsDisabled disabled;
     MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 bool Application::Ask(const Text& text, const Text& caption) {
-    const std::wstring wideText = WideFrom1251(text);
-    const std::wstring wideCaption = WideFrom1251(caption);
+    const std::wstring wideText = WideFromUtf8(text);
+    const std::wstring wideCaption = WideFromUtf8(caption);
     return MessageBoxW(Handle(), wideText.c_str(), wideCaption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

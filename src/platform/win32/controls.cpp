@@ -120,7 +120,7 @@ LRESULT CALLBACK TypeAheadProc(HWND combo, UINT message, WPARAM wParam, LPARAM l
 
 void AddComboItems(HWND combo, std::span<const std::string_view> items) {
     for (std::string_view item : items) {
-        const std::wstring wide = WideFrom1251(Text(item));
+        const std::wstring wide = WideFromUtf8(Text(item));
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
 }
@@ -137,9 +137,9 @@ HWND PageAt(HWND pageControl, int index) {
 
 }  // namespace
 
-Text Control::ReadText() const { return Text1251From(WindowText(hwnd_)); }
+Text Control::ReadText() const { return Utf8FromWide(WindowText(hwnd_)); }
 
-void Control::WriteText(const Text& text) const { SetWindowTextW(hwnd_, WideFrom1251(text).c_str()); }
+void Control::WriteText(const Text& text) const { SetWindowTextW(hwnd_, WideFromUtf8(text).c_str()); }
 
 void ComboBox::AddItems(std::span<const std::string_view> items) const { AddComboItems(Handle(), items); }
 

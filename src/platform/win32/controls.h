@@ -21,7 +21,7 @@ public:
     explicit Control(HWND hwnd) noexcept : hwnd_(hwnd) {}
     HWND Handle() const noexcept { return hwnd_; }
 
-    // The whole window text, read with WM_GETTEXT and converted to Windows-1251.
+    // The whole window text, read with WM_GETTEXT, as the program's text.
     Text ReadText() const;
     void WriteText(const Text& text) const;
 

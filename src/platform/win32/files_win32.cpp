@@ -22,7 +22,7 @@ constexpr std::uint32_t kDiskFull = 101;
 // of full path there. Wine takes longer ones, so the limit is kept here, as Windows keeps it.
 // A path given in the \\?\ form is exempt there too.
 std::optional<std::wstring> SystemPath(const Text& path) {
-    std::wstring wide = WideFrom1251(path);
+    std::wstring wide = WideFromUtf8(path);
     if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
     const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with its NUL
     if (size > MAX_PATH) return std::nullopt;

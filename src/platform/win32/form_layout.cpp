@@ -128,7 +128,7 @@ void FormLayout::BuildChildren(std::span<const ControlSpec> table, int parentId,
 }
 
 HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
-    const std::wstring text = WideFrom1251(row.text ? row.text : "");
+    const std::wstring text = WideFromUtf8(row.text ? row.text : "");
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id));
     const DWORD tab = row.tabOrder == kNoTabOrder ? 0 : WS_TABSTOP;

@@ -104,7 +104,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 void ShowMessageDialog(HWND owner, const Text& caption, const Text& text) {
-    DialogState state{WideFrom1251(caption), WideFrom1251(text), {}};
+    DialogState state{WideFromUtf8(caption), WideFromUtf8(text), {}};
     const std::vector<WORD> dialogTemplate = EmptyTemplate();
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
                             owner, DialogProc, reinterpret_cast<LPARAM>(&state));
