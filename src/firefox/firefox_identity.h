@@ -14,7 +14,9 @@ struct FirefoxPage {
     TextBox& ffbr;   // browser version
 };
 
-// The Apply command on the ff page. Refuses an empty choice with its message; gives Edit1 its
+// The Apply command on the ff page. Refuses an empty choice with its message, and a choice the
+// override line cannot carry (a control character, an unpaired surrogate) with "Недопустимый
+// символ в поле «...»" naming its box, before anything is touched; gives Edit1 its
 // final backslash; shows "Неверный путь к Firefox" when <folder>defaults\pref\firefox.js is no
 // file. Otherwise copies that file line by line into firefox.js.tmp beside it, with every
 // override line replaced by the chosen identity (or the five lines added), puts the copy in the

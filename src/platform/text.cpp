@@ -103,4 +103,12 @@ bool HoldsControlCharacter(std::string_view text) {
     return false;
 }
 
+bool HoldsUnpairedSurrogate(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t c = NextCodePoint(text, position);
+        if (c >= 0xD800 && c <= 0xDFFF) return true;
+    }
+    return false;
+}
+
 }  // namespace velmora

@@ -30,4 +30,8 @@ char32_t NextCodePoint(std::string_view text, std::size_t& position);
 // True when the text holds a character below U+0020 (the C0 controls: CR, LF, Tab, Ctrl-Z...).
 bool HoldsControlCharacter(std::string_view text);
 
+// True when the text holds a UTF-16 surrogate that is not half of a pair (possible in a window
+// text, never typed as a character).
+bool HoldsUnpairedSurrogate(std::string_view text);
+
 }  // namespace velmora
