@@ -2,8 +2,11 @@
 // sequence of units a window text, a registry value or a file name can hold.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/text.h"
 
 namespace velmora {
@@ -58,6 +61,13 @@ TEST(Text, ControlCharactersAreThoseBelowTheSpace) {
         EXPECT_TRUE(HoldsControlCharacter(text));
     EXPECT_TRUE(HoldsControlCharacter(std::string("ab\0", 3)));
     for (const char* text : {"", " ", "Квант \x7f", "\xC2\x85", "日本"}) EXPECT_FALSE(HoldsControlCharacter(text)) << text;
+}
+
+TEST(ErrorMessage, OwnErrorsSayTheirMessageAndRunningOutOfMemorySaysSo) {
+    EXPECT_EQ(ErrorBoxText(MessageOf(IoError(32))), "I/O error 32.");
+    EXPECT_EQ(ErrorBoxText(MessageOf(RegistryError("Invalid data type for 'Version'"))), "Invalid data type for 'Version'");
+    EXPECT_EQ(ErrorBoxText(MessageOf(std::bad_alloc())), "Out of memory.");
+    EXPECT_EQ(ErrorBoxText(MessageOf(std::runtime_error("boom"))), "boom.");
 }
 
 }  // namespace

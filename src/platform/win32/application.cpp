@@ -14,7 +14,6 @@ namespace velmora::win32 {
 
 namespace {
 constexpr wchar_t kClassName[] = L"TApplication";
-constexpr char kOutOfMemory[] = "Out of memory";
 
 // Disables every enabled top-level window of this thread for as long as it lives, the way a
 // modal box must when its owner is not the window the user is working in.
@@ -81,12 +80,10 @@ void Application::Run() {
 }
 
 void Application::ShowException(const std::exception& error) noexcept {
-    if (const auto* own = dynamic_cast<const Error*>(&error)) {
-        ShowErrorBox(own->Message());
-    } else if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        ShowErrorBox(kOutOfMemory);
-    } else {
-        ShowErrorBox(error.what());
+    try {
+        ShowErrorBox(MessageOf(error));
+    } catch (...) {
+        ShowOutOfMemoryBox();  // not even the message could be copied
     }
 }
 
@@ -100,11 +97,14 @@ void Application::ShowErrorBox(const Text& message) noexcept {
         ThreadWindowsDisabled disabled;
         MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
     } catch (...) {
-        // Too little memory even for the texts: the box says so with what needs none.
-        ThreadWindowsDisabled disabled;
-        MessageBoxW(Handle(), L"Out of memory.", L"Velmora", MB_OK | MB_ICONERROR);
+        ShowOutOfMemoryBox();
     }
     RestoreFocus(focus);
+}
+
+void Application::ShowOutOfMemoryBox() noexcept {
+    // Too little memory even for the texts: the box says so with what needs none.
+    MessageBoxW(Handle(), L"Out of memory.", L"Velmora", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 void Application::RestoreFocus(HWND focus) const {

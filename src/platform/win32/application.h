@@ -56,6 +56,7 @@ private:
     Application() = default;
     HWND ModalOwner() const;
     void RestoreFocus(HWND focus) const;
+    void ShowOutOfMemoryBox() noexcept;
 
     Form* mainForm_ = nullptr;
     bool halting_ = false;
