@@ -3,7 +3,7 @@
 # make bench runs the benchmarks and prints their ratios
 # make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
 # make screenshots takes pictures of the real window into docs/screenshots/ for the README
-# make fuzz  fuzzes the line model for FUZZ_SECONDS (default 600) on the native build
+# make fuzz  fuzzes the line model and the preference-string encoder for FUZZ_SECONDS each (default 600)
 .PHONY: all deps native win32 build run test bench dist screenshots fuzz clean
 
 all: build
@@ -38,8 +38,11 @@ screenshots: win32
 
 FUZZ_SECONDS ?= 600
 fuzz: native
-	@cd build/native && ./bin/line_model_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  -dict=../../tests/fuzz/line_model.dict -artifact_prefix=fuzz/ fuzz/corpus ../../tests/fuzz/seeds
+	@cd build/native && for target in line_model_fuzz preference_string_fuzz; do \
+	  dict=../../tests/fuzz/$$target.dict; seeds=../../tests/fuzz/seeds/$$target; \
+	  ./bin/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/ \
+	    $$( [ -f $$dict ] && echo -dict=$$dict ) fuzz/$$target $$( [ -d $$seeds ] && echo $$seeds ) || exit 1; \
+	done
 
 clean:
 	rm -rf build dist

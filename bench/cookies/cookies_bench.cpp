@@ -79,7 +79,7 @@ int wmain() {
     velmora::win32::Win32Directory directory;
     bool complete = MakeCookies(folder);
     const double oursStart = Now();
-    velmora::EmptyCookieFolder(directory, velmora::win32::Text1251From(folder));
+    velmora::EmptyCookieFolder(directory, velmora::win32::Utf8FromWide(folder));
     const double ours = Now() - oursStart;
     const int oursLeft = CountFiles(folder);
 

@@ -74,7 +74,7 @@ Peak PeakMemory() {
 }
 
 UniqueFileHandle Open(const Text& path, DWORD access, DWORD disposition) {
-    UniqueFileHandle file(::CreateFileW(velmora::win32::WideFrom1251(path).c_str(), access, FILE_SHARE_READ, nullptr,
+    UniqueFileHandle file(::CreateFileW(velmora::win32::WideFromUtf8(path).c_str(), access, FILE_SHARE_READ, nullptr,
                                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) Fail("CreateFileW");
     return file;
@@ -135,7 +135,7 @@ double TimeFloor(const Text& from, const Text& to, bool durable) {
     if (durable && !::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
     if (!::CloseHandle(out.release())) Fail("CloseHandle");
     in.reset();
-    if (durable && !::MoveFileExW(velmora::win32::WideFrom1251(to).c_str(), velmora::win32::WideFrom1251(from).c_str(),
+    if (durable && !::MoveFileExW(velmora::win32::WideFromUtf8(to).c_str(), velmora::win32::WideFromUtf8(from).c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("MoveFileExW");
     return Seconds() - start;
@@ -178,8 +178,8 @@ Result Measure(const Text& folder, std::size_t size, int runs) {
         rewrite = std::min(rewrite, TimeRewrite(folder));
         if (SizeOf(defaults) != bytes) Fail("the rewrite keeping the file as it was");
     }
-    ::DeleteFileW(velmora::win32::WideFrom1251(defaults + ".floor").c_str());
-    ::DeleteFileW(velmora::win32::WideFrom1251(defaults).c_str());
+    ::DeleteFileW(velmora::win32::WideFromUtf8(defaults + ".floor").c_str());
+    ::DeleteFileW(velmora::win32::WideFromUtf8(defaults).c_str());
     return {floor, durableFloor, rewrite, PeakMemory()};
 }
 
@@ -190,7 +190,7 @@ Text ScratchFolder() {
     const std::wstring folder = std::wstring(temp) + L"velmora_bench_" + std::to_wstring(::GetCurrentProcessId());
     for (const wchar_t* sub : {L"", L"\\defaults", L"\\defaults\\pref"})
         if (!::CreateDirectoryW((folder + sub).c_str(), nullptr)) Fail("CreateDirectoryW");
-    return velmora::win32::Text1251From(folder);
+    return velmora::win32::Utf8FromWide(folder);
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ int main() {
     const Result small = Measure(folder, 1u << 20, 15);
     const Result large = Measure(folder, 64u << 20, 3);
     for (const wchar_t* sub : {L"\\defaults\\pref", L"\\defaults", L""})
-        ::RemoveDirectoryW((velmora::win32::WideFrom1251(folder) + sub).c_str());
+        ::RemoveDirectoryW((velmora::win32::WideFromUtf8(folder) + sub).c_str());
 
     std::printf("firefox: before the runs: peak working set %.1f MiB, private %.1f MiB\n", before.workingSetMiB,
                 before.privateMiB);

@@ -89,6 +89,10 @@ TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFon
     ffua = win32::ComboBox(layout.Get(ids::ffua));
     Label6 = win32::Label(layout.Get(ids::Label6));
     ffos = win32::ComboBox(layout.Get(ids::ffos));
+    // The pages' names are the form's own, from its table: nothing outside the program can
+    // change what Apply takes the active page for.
+    for (const ControlSpec& row : kLayout)
+        if (row.kind == K::Page) pageNames_.emplace_back(layout.Get(row.id), row.name);
     // Both panels leave an 8-pixel margin inside their page, at the bottom too.
     ic.FitPageArea(kPanelMargin + kPanelHeight + kPanelMargin);
 
@@ -116,6 +120,13 @@ void TForm1::FormCreate() {
     win32::Application::Instance().SetTitle("Velmora");
     IePage page{cb1, cb2, cb3, cb4};
     LoadIeIdentity(page, registry_);
+}
+
+Text TForm1::ActivePageName() const {
+    const HWND page = ic.ActivePage();
+    for (const auto& [hwnd, name] : pageNames_)
+        if (hwnd == page) return name;
+    return {};
 }
 
 bool TForm1::CloseQuery() {
@@ -146,7 +157,7 @@ void TForm1::OnNotify(const NMHDR& header) {
 
 void TForm1::suitempButton1Click() {
     // The page's name, not its caption, compared whole: the other page's boxes are never read.
-    const Text active = ic.ActivePageName();
+    const Text active = ActivePageName();
     if (active == "ie") {
         IePage page{cb1, cb2, cb3, cb4};
         ApplyIeIdentity(page, registry_, dialogs_);

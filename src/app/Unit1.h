@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs_win32.h"
@@ -43,6 +45,8 @@ protected:
     void OnNotify(const NMHDR& header) override;
 
 private:
+    // The name (not the caption) of the page that is showing.
+    Text ActivePageName() const;
     void FormCreate();
     void FormCloseQuery(bool& canClose);
     void suitempButton1Click();
@@ -50,6 +54,7 @@ private:
     void suitempButton3Click();
     void suitempButton4Click();
 
+    std::vector<std::pair<HWND, Text>> pageNames_;
     win32::UniqueFont regularFont_;
     win32::UniqueFont boldFont_;
     win32::Win32Dialogs dialogs_;

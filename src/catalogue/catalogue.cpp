@@ -1,5 +1,5 @@
 // The identity catalogue: every fixed choice the window offers.
-// Saved as UTF-8; the compiler stores the literals as Windows-1251 bytes (-fexec-charset=CP1251).
+// Saved as UTF-8, and the literals are UTF-8 like every text of the program.
 #include "catalogue/catalogue.h"
 
 namespace velmora {

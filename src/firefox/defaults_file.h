@@ -2,6 +2,7 @@
 // What the rewrite puts into defaults\pref\firefox.js: the override line built from the chosen
 // identity, and the rule that copies the file line by line with that line in place.
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "firefox/line_model.h"
@@ -20,10 +21,21 @@ inline constexpr std::array<std::string_view, 4> kNullPreferenceLines = {
     "pref(\"general.useragent.productSub\", \"null\");",
 };
 
-// pref("general.useragent.override", "<prefix> (<browser>; <token>)");
-// Each backslash and double quote of the three texts is escaped as Firefox's preference syntax
-// wants it (\\ and \"), so that any text the user typed reads back as that text; every other
-// byte, Windows-1251 letters included, goes as it is.
+// The Windows-1251 byte of a character, when it has one and may stand raw in a line: ASCII from
+// the space on, and the code page's upper half (Cyrillic, typographic quotes, the euro...).
+// Nothing for the controls below U+0020, for 0x98 (which the code page leaves undefined) and for
+// every other character.
+std::optional<char> Windows1251ByteFor(char32_t c);
+
+// Appends a UTF-8 text as the inside of a quoted string of Firefox's preference syntax, in the
+// bytes the defaults file has always held: backslash and double quote as \\ and \", a character
+// with a Windows-1251 byte as that byte (so Cyrillic reaches the wire as before), and any other
+// character as Firefox's \uXXXX escape, a character beyond U+FFFF as its two UTF-16 halves
+// (\uD83C\uDF6A). Firefox reads back exactly the text given; no line end or Ctrl-Z is written raw.
+void AppendPreferenceString(Text& bytes, std::string_view text);
+
+// The bytes of pref("general.useragent.override", "<prefix> (<browser>; <token>)"); with the three
+// UTF-8 texts written by AppendPreferenceString.
 Text OverrideLineFor(const Text& prefix, const Text& browser, const Text& platformToken);
 
 // True when the 28 bytes of kOverrideKey occur anywhere in the line.

@@ -1,5 +1,7 @@
 #include "firefox/firefox_identity.h"
 
+#include <utility>
+
 #include "catalogue/catalogue.h"
 #include "firefox/defaults_file.h"
 #include "firefox/line_model.h"
@@ -24,6 +26,22 @@ bool ReportMissingChoice(const FirefoxPage& page, Dialogs& dialogs) {
     if (page.ffbr.GetText().empty()) {
         dialogs.ShowMessage("Вы забыли указать версию браузера");
         return true;
+    }
+    return false;
+}
+
+// The first choice that the override line could not carry as typed: a control character (a line
+// end would split the line, a Ctrl-Z would end the file for the next reader), or a half of a
+// surrogate pair, which Firefox's preference reader refuses along with the whole line.
+bool ReportUnwritableChoice(const FirefoxPage& page, Dialogs& dialogs) {
+    for (const auto& [box, name] : {std::pair<const TextBox*, const char*>{&page.ffua, "User-Agent"},
+                                    {&page.ffos, "Операционная система"},
+                                    {&page.ffbr, "Версия Браузера"}}) {
+        const Text text = box->GetText();
+        if (HoldsControlCharacter(text) || HoldsUnpairedSurrogate(text)) {
+            dialogs.ShowMessage(Text("Недопустимый символ в поле «") + name + "»");
+            return true;
+        }
     }
     return false;
 }
@@ -70,7 +88,7 @@ std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& defaultsF
 }  // namespace
 
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
-    if (ReportMissingChoice(page, dialogs)) return;
+    if (ReportMissingChoice(page, dialogs) || ReportUnwritableChoice(page, dialogs)) return;
 
     const Text folder = NormaliseFirefoxFolder(page.Edit1);
     const Text defaultsFile = folder + "defaults\\pref\\firefox.js";

@@ -1,5 +1,6 @@
 #include "ie/ie_identity.h"
 
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -48,6 +49,12 @@ void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
     if (page.cb2.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать Язык Системы");
     if (page.cb3.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать Операционную Систему");
     if (page.cb4.GetText().empty()) return dialogs.ShowMessage("Вы забыли указать версию браузера");
+    // Any program can put a line end into a box (WM_SETTEXT); such a text is refused, not stored.
+    for (const auto& [box, name] : {std::pair<TextBox*, const char*>{&page.cb1, "User-Agent"},
+                                    {&page.cb3, "Операционная система"},
+                                    {&page.cb4, "Версия Браузера"}})
+        if (HoldsControlCharacter(box->GetText()))
+            return dialogs.ShowMessage(Text("Недопустимый символ в поле «") + name + "»");
 
     for (const RegistryView view : ViewsToWrite(registry)) {
         // A failed open is not reported here: the first write then raises with the value's name.

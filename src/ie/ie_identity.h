@@ -22,7 +22,9 @@ struct IePage {
 // '<name>'"), leaving the boxes before it loaded and the rest as they were. Never touches cb2.
 void LoadIeIdentity(IePage& page, Registry& registry);
 
-// Refuses, with one message, the first empty box of cb1, cb2, cb3, cb4. Otherwise writes cb1,
+// Refuses, with one message, the first empty box of cb1, cb2, cb3, cb4, and then the first of
+// cb1, cb3, cb4 that holds a control character ("Недопустимый символ в поле «User-Agent»",
+// «Операционная система», «Версия Браузера»), before anything is written. Otherwise writes cb1,
 // PlatformTokenFor(cb3) and cb4 under the machine-wide key (on 64-bit Windows in its 64-bit
 // view, then in its 32-bit view), releases it, then writes the Accept-Language code of cb2's
 // position under the per-user key, and shows the success message.

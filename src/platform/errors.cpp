@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 
+#include <new>
 #include <string>
 
 namespace velmora {
@@ -19,6 +20,12 @@ Text IoError::TextFor(std::uint32_t code) {
         case 106: return "Invalid numeric input";
         default: return "I/O error " + std::to_string(code);
     }
+}
+
+Text MessageOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) return own->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return "Out of memory";
+    return error.what();
 }
 
 Text ErrorBoxText(const Text& message) {

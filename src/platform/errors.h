@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-// Base of every error the program raises; its message is Windows-1251 text.
+// Base of every error the program raises; its message is the program's (UTF-8) text.
 class Error : public std::exception {
 public:
     explicit Error(Text message) : message_(std::move(message)) {}
@@ -37,6 +37,10 @@ public:
 private:
     std::uint32_t code_;
 };
+
+// The message the error box shows for an error that escaped a handler: an Error's own message,
+// "Out of memory" when memory ran out (not the library's "std::bad_alloc"), else what() says.
+Text MessageOf(const std::exception& error);
 
 // The text of the error box for an error message: a full stop is added when the message is not
 // empty and its last byte, taken unsigned, is above '.' (so "...denied" gets one and "'Version'"

@@ -1,6 +1,6 @@
 #pragma once
 // The file operations the Firefox rewrite needs: raw byte streams over whole files, the
-// existence and read-only tests, a one-step replace and delete. Paths are Windows-1251 text
+// existence and read-only tests, a one-step replace and delete. Paths are the program's text
 // joined by plain concatenation; nothing here normalises them. File content is bytes, never
 // converted. The Win32 implementation is platform/win32/files_win32.h; tests use an in-memory
 // double that passes the same contract tests.

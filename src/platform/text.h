@@ -1,10 +1,37 @@
 #pragma once
-// The program's text type: Windows-1251 bytes, one byte a character. Conversion to the
-// system's UTF-16 happens only at the Win32 boundary (platform/win32/wide.h).
+// The program's text type: UTF-8 in std::string, as the source literals are. Conversion to the
+// system's UTF-16 happens only at the Win32 boundary (platform/win32/wide.h), through the two
+// lossless conversions below.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
 using Text = std::string;
+
+// UTF-16 to the program's text. Every sequence of units converts and converts back unchanged:
+// a window text or a registry string may hold an unpaired surrogate, which is kept as the
+// three-byte form UTF-8 would give it (the "generalised UTF-8" that WTF-8 names). Nothing is
+// ever replaced by a look-alike or a '?'.
+Text TextFromUtf16(std::u16string_view units);
+
+// The program's text to UTF-16, the exact inverse of TextFromUtf16. Bytes that are not UTF-8
+// (no text of the program is made of such bytes; a caller's mistake) become U+FFFD each, never
+// a character that names something else.
+std::u16string Utf16FromText(std::string_view text);
+
+// Steps through the code points of a text: decodes the one at `position`, moves `position`
+// past it and answers it. An unpaired surrogate comes back as itself (0xD800..0xDFFF); a byte
+// that starts no valid sequence comes back as U+FFFD and is passed alone. Only for
+// position < text.size().
+char32_t NextCodePoint(std::string_view text, std::size_t& position);
+
+// True when the text holds a character below U+0020 (the C0 controls: CR, LF, Tab, Ctrl-Z...).
+bool HoldsControlCharacter(std::string_view text);
+
+// True when the text holds a UTF-16 surrogate that is not half of a pair (possible in a window
+// text, never typed as a character).
+bool HoldsUnpairedSurrogate(std::string_view text);
 
 }  // namespace velmora

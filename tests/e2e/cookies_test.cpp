@@ -21,7 +21,7 @@ protected:
         for (const char* name : {"user@site[1].txt", "index.dat"}) std::ofstream(folder_ / name) << "cookie";
         std::ofstream(folder_ / "sub" / "kept.txt") << "kept";
         SetFileAttributesW((folder_ / "index.dat").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-        WriteRegistryString(kShellFolders, L"Cookies", win32::Text1251From(folder_.wstring()));
+        WriteRegistryString(kShellFolders, L"Cookies", win32::Utf8FromWide(folder_.wstring()));
     }
     void TearDown() override {
         std::error_code ignored;

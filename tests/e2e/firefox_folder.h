@@ -15,10 +15,13 @@ namespace velmora::e2e {
 
 class FirefoxFolder {
 public:
-    explicit FirefoxFolder(const std::string& content) {
+    // `suffix` ends the folder's name, so that a scenario can have folders whose names differ
+    // in one character.
+    explicit FirefoxFolder(const std::string& content, const std::wstring& suffix = L"") {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        root_ = std::filesystem::path(temp) / ("velmora-e2e-firefox-" + std::to_string(GetCurrentProcessId()));
+        root_ = std::filesystem::path(temp) /
+                (L"velmora-e2e-firefox-" + std::to_wstring(GetCurrentProcessId()) + suffix);
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "defaults" / "pref");
         std::ofstream(DefaultsFile(), std::ios::binary) << content;
@@ -31,7 +34,7 @@ public:
     FirefoxFolder& operator=(const FirefoxFolder&) = delete;
 
     // The folder as a user types it, with its final backslash.
-    velmora::Text Path() const { return win32::Text1251From(root_.wstring()) + "\\"; }
+    velmora::Text Path() const { return win32::Utf8FromWide(root_.wstring()) + "\\"; }
     std::filesystem::path DefaultsFile() const { return root_ / "defaults" / "pref" / "firefox.js"; }
     std::string Content() const {
         std::ifstream in(DefaultsFile(), std::ios::binary);

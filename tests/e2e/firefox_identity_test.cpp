@@ -1,5 +1,6 @@
 // The Firefox page against a real defaults file: the rewrite, the amended folder, and a path
 // that does not lead to one.
+#include "../support/firefox_expected.h"
 #include "firefox_folder.h"
 #include "scenario.h"
 
@@ -70,6 +71,78 @@ TEST(FirefoxIdentity, AChosenSeparatorIsAMissingChoice) {
     EXPECT_EQ(message.Text(), "Вы забыли указать Операционную Систему");
     message.Press(IDOK);
     EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\n");
+}
+
+// The folder is used exactly as typed: no best-fit turns "ö" into "o" or fullwidth letters into
+// ASCII ones, each of which names another installation.
+TEST(FirefoxIdentity, TheFolderIsUsedExactlyAsTyped) {
+    const std::string original = "pref(\"a\", 1);\n";
+    const struct {
+        std::wstring typed, lookAlike;
+    } cases[] = {{L"-ö", L"-o"}, {L"-ｆｆ", L"-ff"}};
+    for (const auto& c : cases) {
+        FirefoxFolder firefox(original, c.typed);
+        FirefoxFolder lookAlike(original, c.lookAlike);
+        auto app = Velmora::Start();
+        app.BringToFront();
+        velmora::Text folder = firefox.Path();
+        folder.pop_back();
+        TypeFolder(app, folder);
+        app.Control(ids::Button1).Click();
+        const Dialog done = app.WaitForDialog();
+        EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
+        done.Press(IDOK);
+        EXPECT_EQ(app.Control(ids::Edit1).Text(), firefox.Path()) << "the box shows what was typed and the backslash";
+        EXPECT_NE(firefox.Content(), original) << "the folder typed is rewritten";
+        EXPECT_EQ(lookAlike.Content(), original) << "its look-alike stays as it was";
+    }
+}
+
+TEST(FirefoxIdentity, AFolderInTheLongPathFormIsAccepted) {
+    FirefoxFolder firefox("pref(\"a\", 1);\n");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    TypeFolder(app, "\\\\?\\" + firefox.Path());
+    app.Control(ids::Button1).Click();
+    const Dialog done = app.WaitForDialog();
+    EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
+    done.Press(IDOK);
+    EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\r\n" + velmora::testing::kFiveAddedLines);
+}
+
+// A line end put into a box by another program (WM_SETTEXT) would split the override line:
+// refused by the box's name, and the file stays as it was.
+TEST(FirefoxIdentity, AControlCharacterPutIntoAChoiceIsRefused) {
+    FirefoxFolder firefox("pref(\"a\", 1);\n");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    TypeFolder(app, firefox.Path());
+    app.Control(ids::ffbr).Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"MSIE 6.0\x1a"));
+    app.Control(ids::Button1).Click();
+    const Dialog message = app.WaitForDialog();
+    EXPECT_EQ(message.Text(), "Недопустимый символ в поле «Версия Браузера»");
+    message.Press(IDOK);
+    EXPECT_TRUE(app.NoDialogWithin(300ms));
+    EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\n");
+    EXPECT_FALSE(firefox.TemporaryExists());
+}
+
+// After the error box the keyboard focus is where it was, in the program's own window.
+TEST(FirefoxIdentity, TheFocusComesBackAfterTheErrorBox) {
+    FirefoxFolder firefox("pref(\"a\", 1);\n");
+    std::ofstream(firefox.DefaultsFile().parent_path() / "firefox.js.tmp") << "old";
+    SetFileAttributesW((firefox.DefaultsFile().parent_path() / "firefox.js.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    auto app = Velmora::Start();
+    app.BringToFront();
+    TypeFolder(app, firefox.Path());
+    app.Control(ids::Button1).Focus();
+    app.PressKey(VK_SPACE);
+    const Dialog error = app.WaitForDialog();
+    EXPECT_EQ(error.Text(), "File access denied.");
+    error.Press(IDOK);
+    WaitUntil([&] { return app.FocusedControlId() == ids::Button1; }, "the focus back on Apply");
+    EXPECT_EQ(Window(GetForegroundWindow()), app.MainWindow());
+    SetFileAttributesW((firefox.DefaultsFile().parent_path() / "firefox.js.tmp").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -118,5 +118,42 @@ TEST_F(IeIdentity, ApplyWritesThreeBlanksAsThreeBlanksAndTheLastLanguage) {
     EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), "vi-vn");
 }
 
+// Stored values outside Windows-1251 are shown as they are, and an Apply without edits writes
+// back exactly what the boxes hold, not '?' or look-alikes.
+TEST_F(IeIdentity, TextsOutsideWindows1251AreShownAndWrittenExactly) {
+    const velmora::Text userAgent = "Mozilla/4.0 火狐";
+    const velmora::Text platform = "Ｗｉｎｄｏｗｓ NT 5.1";
+    const velmora::Text version = "MSIE 6.0 🍪 café \xed\xa0\x80";  // an unpaired surrogate too
+    WriteRegistryString(IeUserAgentKey(), L"", userAgent);
+    WriteRegistryString(IeUserAgentKey(), L"Platform", platform);
+    WriteRegistryString(IeUserAgentKey(), L"Version", version);
+    auto app = Velmora::Start();
+    app.BringToFront();
+    EXPECT_EQ(app.Control(ids::cb1).Text(), userAgent);
+    EXPECT_EQ(app.Control(ids::cb3).Text(), platform);
+    EXPECT_EQ(app.Control(ids::cb4).Text(), version);
+    ChooseLanguage(app, VK_HOME);
+    ApplyAndExpectSuccess(app);
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L""), userAgent);
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Platform"), platform);
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Version"), version);
+}
+
+// Any program on the desktop can put a line end into a box; Apply refuses it by the box's name.
+TEST_F(IeIdentity, AControlCharacterPutIntoABoxIsRefusedAndNothingIsWritten) {
+    auto app = Velmora::Start();
+    app.BringToFront();
+    ChooseLanguage(app, VK_HOME);
+    app.Control(ids::cb3).Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Windows XP\r\nPlatform2"));
+    app.Control(ids::Button1).Click();
+    const Dialog message = app.WaitForDialog();
+    EXPECT_EQ(message.Text(), "Недопустимый символ в поле «Операционная система»");
+    message.Press(IDOK);
+    EXPECT_TRUE(app.NoDialogWithin(300ms));
+    for (const wchar_t* name : {L"", L"Platform", L"Version"})
+        EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), name), std::nullopt);
+    EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velmora::e2e

@@ -132,7 +132,7 @@ TEST(PageLayout, ChoiceBoxesHaveTheirKindsAndLists) {
     const Window os = app.Control(ids::cb3);
     EXPECT_EQ(os.ItemCount(), 31);
     EXPECT_EQ(os.Item(9), "");
-    EXPECT_EQ(os.Item(29), "\xCA\xE2\xE0\xED\xF2");  // Квант
+    EXPECT_EQ(os.Item(29), "Квант");
     EXPECT_EQ(app.Control(ids::cb4).ItemCount(), 58);
     EXPECT_EQ(app.Control(ids::cb2).ItemCount(), 201);
     EXPECT_EQ(app.Control(ids::cb2).Item(145), "Russian");

@@ -1,6 +1,6 @@
 #pragma once
 // What every scenario shares: the driver, the control ids, and the texts the window shows at
-// start-up. Texts are Windows-1251 bytes, as the program holds them.
+// start-up. Texts are UTF-8, as the program holds them.
 #include <gtest/gtest.h>
 
 #include "app.h"

@@ -4,8 +4,8 @@
 // a read that fails after the size query. It passes the same contract tests as the Win32
 // registry (registry_contract.h), so what the operations' tests learn from it holds there too.
 //
-// Strings are kept as the ANSI registry functions see them: Windows-1251 bytes, with the
-// terminating NUL when stored with one. Key paths and value names compare without regard to
+// Strings are kept as the program's text (UTF-8), with the terminating NUL when stored with
+// one. Key paths and value names compare without regard to
 // ASCII case, as the registry's do.
 //
 // With two views (SetTwoViews), it is the registry of 64-bit Windows as a 32-bit program sees

@@ -13,7 +13,7 @@
 namespace velmora::test {
 
 // A stored value as a reader outside the accessor sees it. For the string types `text` is the
-// data decoded to Windows-1251 without its terminating NUL, and `terminated` says whether there
+// data decoded to the program's text without its terminating NUL, and `terminated` says whether there
 // was one; for the other types `text` is the raw bytes.
 struct SeenValue {
     std::uint32_t type = 0;

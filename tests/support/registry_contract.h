@@ -103,6 +103,11 @@ TYPED_TEST_P(RegistryContract, ReadStringTakesTheTextUpToItsFirstNul) {
         {kRegSz, "", false, ""},  // no data at all
         {kRegSz, "   ", true, "   "},
         {kRegSz, "Привет, Мир! Ёё №", true, "Привет, Мир! Ёё №"},
+        // Outside Windows-1251: read exactly, never as '?' or a look-alike.
+        {kRegSz, "Mozilla/4.0 火狐", true, "Mozilla/4.0 火狐"},
+        {kRegSz, "Ｗｉｎｄｏｗｓ NT 5.1", true, "Ｗｉｎｄｏｗｓ NT 5.1"},
+        {kRegSz, "🍪 café ö ＼．", true, "🍪 café ö ＼．"},
+        {kRegSz, "x\xed\xa0\x80y", true, "x\xed\xa0\x80y"},  // an unpaired surrogate stays itself
         {kRegBinary, "", false, ""},  // no data: the empty text, whatever the type
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -192,7 +197,7 @@ TYPED_TEST_P(RegistryContract, KeyPathsIgnoreCase) {
 }
 
 TYPED_TEST_P(RegistryContract, AMebibyteValueRoundTripsWhole) {
-    // Every 1251 letter in turn, so a shifted or truncated read cannot pass.
+    // Every Russian letter in turn, so a shifted or truncated read cannot pass.
     const Text alphabet = "abcdefghijklmnopqrstuvwxyzАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
     Text big;
     big.reserve(1 << 20);
@@ -244,6 +249,18 @@ TYPED_TEST_P(RegistryContract, MachineSoftwareKeysAreKeptPerViewWhereTheSystemHa
     }
 }
 
+TYPED_TEST_P(RegistryContract, TextsOutsideWindows1251AreWrittenExactly) {
+    auto accessor = this->OpenAccessor(this->key);
+    const Text texts[] = {"Mozilla/4.0 火狐", "Ｗｉｎｄｏｗｓ NT 5.1", "🍪", "\xed\xb0\x80"};
+    for (std::size_t i = 0; i < std::size(texts); ++i) accessor->WriteString("火" + std::to_string(i), texts[i]);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const auto seen = this->backend.Peek(this->kUser, this->key, "火" + std::to_string(i));
+        ASSERT_TRUE(seen) << i;
+        EXPECT_EQ(seen->text, texts[i]);
+        EXPECT_EQ(accessor->ReadString("火" + std::to_string(i)), texts[i]);
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract, OpenCreatesAMissingKeyAndTheKeysAboveIt,
                             OpenWithoutCreationFailsOnAMissingKeyAndLeavesNoKeyOpen,
                             ReadOnlyOpenReadsButNeverCreatesNorWrites, ValueExistsForEveryTypeAndIgnoresCase,
@@ -251,6 +268,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract, OpenCreatesAMissingKeyAndTheKeysAb
                             ReadStringOfAnotherTypeRaisesInvalidDataTypeWithTheName,
                             WriteStringStoresRegSzWithItsTerminatingNul, WriteStringWithNoKeyOpenRaisesWithTheName,
                             RootSelectsTheHiveOfLaterOpens, KeyPathsIgnoreCase, AMebibyteValueRoundTripsWhole,
+                            TextsOutsideWindows1251AreWrittenExactly,
                             MachineSoftwareKeysAreKeptPerViewWhereTheSystemHasTwo);
 
 }  // namespace velmora::test

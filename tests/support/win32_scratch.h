@@ -1,6 +1,7 @@
 #pragma once
 // Real files for the Windows tests: a fresh folder below the system's temporary folder, with a
-// Cyrillic name so that every path goes through the Windows-1251 conversion, removed with all
+// name of Cyrillic and a character outside Windows-1251, so that every path has to cross the
+// UTF-8 conversion unchanged, removed with all
 // it holds (read-only files included) when the test ends. The helpers set the scene behind the
 // back of the code under test, with plain W calls.
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ public:
         wchar_t temp[MAX_PATH + 1] = {};
         ::GetTempPathW(MAX_PATH + 1, temp);
         ::CreateDirectoryW(temp, nullptr);  // a fresh prefix may not have made it yet
-        folder_ = std::wstring(temp) + L"velmora_тест_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+        folder_ = std::wstring(temp) + L"velmora_тест_火_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
                   std::to_wstring(++counter);
         RemoveTree(folder_);
         if (!::CreateDirectoryW(folder_.c_str(), nullptr)) ADD_FAILURE() << "no scratch folder " << ::GetLastError();
@@ -50,17 +51,17 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder() { RemoveTree(folder_); }
 
-    // The folder itself, without a final backslash, as Windows-1251 text.
-    Text Root() const { return win32::Text1251From(folder_); }
+    // The folder itself, without a final backslash, as the program's text.
+    Text Root() const { return win32::Utf8FromWide(folder_); }
     Text Path(const std::string& name) const { return Root() + "\\" + name; }
 
     static void MakeFolder(const Text& path) {
-        if (!::CreateDirectoryW(win32::WideFrom1251(path).c_str(), nullptr))
+        if (!::CreateDirectoryW(win32::WideFromUtf8(path).c_str(), nullptr))
             ADD_FAILURE() << "CreateDirectory " << path << ": " << ::GetLastError();
     }
 
     static void MakeFile(const Text& path, const std::string& bytes) {
-        win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), GENERIC_WRITE, 0, nullptr,
+        win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
         if (!file || !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -70,7 +71,7 @@ public:
 
     // nullopt when there is no such file.
     static std::optional<std::string> ContentOf(const Text& path) {
-        win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), GENERIC_READ,
+        win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
@@ -88,13 +89,13 @@ public:
     }
 
     static void SetReadOnly(const Text& path, bool readOnly) {
-        if (!::SetFileAttributesW(win32::WideFrom1251(path).c_str(),
+        if (!::SetFileAttributesW(win32::WideFromUtf8(path).c_str(),
                                   readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL))
             ADD_FAILURE() << "SetFileAttributes " << path << ": " << ::GetLastError();
     }
 
     static void SetWriteTime(const Text& path, int year, int month, int day) {
-        win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), FILE_WRITE_ATTRIBUTES,
+        win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         SYSTEMTIME time{};
@@ -106,14 +107,14 @@ public:
             !::SetFileTime(file.get(), nullptr, nullptr, &fileTime))
             ADD_FAILURE() << "SetFileTime " << path << ": " << ::GetLastError();
         WIN32_FILE_ATTRIBUTE_DATA seen{};
-        if (!::GetFileAttributesExW(win32::WideFrom1251(path).c_str(), GetFileExInfoStandard, &seen) ||
+        if (!::GetFileAttributesExW(win32::WideFromUtf8(path).c_str(), GetFileExInfoStandard, &seen) ||
             ::CompareFileTime(&seen.ftLastWriteTime, &fileTime) != 0)
             ADD_FAILURE() << "the time of " << path << " did not stick";
     }
 
     // Another program's handle: write access, sharing reading and writing but not deletion.
     static win32::UniqueFileHandle HoldOpenForWriting(const Text& path) {
-        win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), GENERIC_WRITE,
+        win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) ADD_FAILURE() << "holding " << path << " open: " << ::GetLastError();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "firefox/defaults_file.h"
+#include "platform/text.h"
 
 using namespace velmora;
 
@@ -367,12 +369,35 @@ TEST(Catalogue, SeparatorsStandExactlyWhereListed) {
     EXPECT_EQ(br, (std::vector<std::size_t>{27, 44, 55}));
 }
 
-TEST(Catalogue, CyrillicEntriesAreWindows1251Bytes) {
-    const std::string kvant = "\xCA\xE2\xE0\xED\xF2";
-    const std::string mikrosha =
-        "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0\x20\xCC\xE8\xEA\xF0\xEE\xF8\xE0";
-    EXPECT_EQ(std::string(OperatingSystemList[29]), kvant);
-    EXPECT_EQ(std::string(OperatingSystemList[30]), mikrosha);
+TEST(Catalogue, CyrillicEntriesAreUtf8AndReachFirefoxAsWindows1251Bytes) {
+    const struct {
+        std::string_view entry;
+        std::string utf8, windows1251;
+    } cases[] = {
+        {OperatingSystemList[29], "\xD0\x9A\xD0\xB2\xD0\xB0\xD0\xBD\xD1\x82", "\xCA\xE2\xE0\xED\xF2"},
+        {OperatingSystemList[30],
+         "\xD0\x9A\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBA\xD1\x83\xD0\xBB\xD1\x8F\xD1\x82\xD0\xBE\xD1\x80\x20"
+         "\xD0\x9C\xD0\xB8\xD0\xBA\xD1\x80\xD0\xBE\xD1\x88\xD0\xB0",
+         "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0\x20\xCC\xE8\xEA\xF0\xEE\xF8\xE0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(c.entry), c.utf8);
+        std::string bytes;
+        AppendPreferenceString(bytes, c.entry);
+        EXPECT_EQ(bytes, c.windows1251);
+    }
+}
+
+// Whatever the Firefox page writes of a catalogue entry is the entry's own bytes in the code page,
+// never an escape: every character of every list has a Windows-1251 byte.
+TEST(Catalogue, EveryEntryOfTheFirefoxListsHasWindows1251Bytes) {
+    std::vector<std::string_view> entries(UserAgentPrefixList.begin(), UserAgentPrefixList.end());
+    entries.insert(entries.end(), OperatingSystemList.begin(), OperatingSystemList.end());
+    entries.insert(entries.end(), BrowserVersionList.begin(), BrowserVersionList.end());
+    for (const std::string_view entry : entries) {
+        for (std::size_t position = 0; position < entry.size();)
+            EXPECT_TRUE(Windows1251ByteFor(NextCodePoint(entry, position)).has_value()) << entry;
+    }
 }
 
 TEST(Catalogue, AcceptLanguageTableMatchesTable) {
@@ -425,7 +450,7 @@ TEST(Catalogue, PlatformTokenFor) {
         {"Windows NT", "Windows NT"},
         {"Windows 98", "Windows 98"},
         {"FreeBSD 3.2-RELEASE i386", "FreeBSD 3.2-RELEASE i386"},
-        {"\xCA\xE2\xE0\xED\xF2", "\xCA\xE2\xE0\xED\xF2"},
+        {"Квант", "Квант"},
         {"Windows NT 5.1", "Windows NT 5.1"},
         {"windows xp", "windows xp"},
         {"WINDOWS XP", "WINDOWS XP"},

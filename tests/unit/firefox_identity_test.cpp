@@ -68,6 +68,49 @@ TEST_F(FirefoxIdentity, ReportsOnlyTheFirstMissingChoiceAndTouchesNothing) {
     }
 }
 
+// A line end, a Ctrl-Z or half a surrogate pair, which any program can put into a box with
+// WM_SETTEXT, would split the override line, end the file for its next reader or make Firefox
+// drop the line: refused with the box's name, before the folder or any file is touched.
+TEST_F(FirefoxIdentity, RefusesAChoiceTheOverrideLineCannotCarry) {
+    const struct {
+        Text ua, os, br, message;
+    } cases[] = {
+        {"Mozilla/5.0\r\npref(\"x\", 1);", "Windows XP", "MSIE 6.0", "Недопустимый символ в поле «User-Agent»"},
+        {"Mozilla/5.0", "Windows\x1a XP", "MSIE 6.0", "Недопустимый символ в поле «Операционная система»"},
+        {"Mozilla/5.0", "Windows XP", "MSIE\t6.0", "Недопустимый символ в поле «Версия Браузера»"},
+        {"Mozilla/5.0", "Windows XP", std::string("MSIE\0", 5), "Недопустимый символ в поле «Версия Браузера»"},
+        {"Mozilla\n", "Windows\n", "MSIE\n", "Недопустимый символ в поле «User-Agent»"},
+        {"Mozilla/5.0 \xed\xa0\xbc", "Windows XP", "MSIE 6.0", "Недопустимый символ в поле «User-Agent»"},
+        {"Mozilla/5.0", "\xed\xb0\x80", "MSIE 6.0", "Недопустимый символ в поле «Операционная система»"},
+    };
+    files.AddFile(kDefaults, "a\n");
+    for (const auto& c : cases) {
+        ffua.SetText(c.ua);
+        ffos.SetText(c.os);
+        ffbr.SetText(c.br);
+        dialogs.messages.clear();
+        Apply();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.ua << c.os << c.br;
+        EXPECT_EQ(edit1.GetText(), kFolder) << "Edit1 is not amended";
+        EXPECT_EQ(files.ContentOf(kDefaults), "a\n");
+        EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
+    }
+}
+
+// What lies outside Windows-1251 reaches the file as Firefox's escapes, never as '?' or a
+// look-alike; Cyrillic stays the code page's bytes.
+TEST_F(FirefoxIdentity, WritesTextsOutsideWindows1251AsEscapes) {
+    ffua.SetText("Mozilla/5.0 火狐");
+    ffos.SetText("Ｗｉｎｄｏｗｓ XP");
+    ffbr.SetText("Квант 🍪 ö");
+    files.AddFile(kDefaults, "pref(\"general.useragent.override\", \"old\");\n");
+    Apply();
+    EXPECT_EQ(files.ContentOf(kDefaults),
+              "pref(\"general.useragent.override\", \"Mozilla/5.0 \\u706B\\u72D0 (\xca\xe2\xe0\xed\xf2 \\uD83C\\uDF6A "
+              "\\u00F6; \\uFF37\\uFF49\\uFF4E\\uFF44\\uFF4F\\uFF57\\uFF53 XP)\");\r\n");
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
 TEST_F(FirefoxIdentity, BlanksAndTextsOutsideTheListsPass) {
     ffua.SetText(" ");
     ffos.SetText("Квант");
@@ -75,7 +118,7 @@ TEST_F(FirefoxIdentity, BlanksAndTextsOutsideTheListsPass) {
     files.AddFile(kDefaults, "");
     Apply();
     EXPECT_EQ(files.ContentOf(kDefaults).value_or("").substr(kFiveLines.size() - kOverride.size()),
-              "pref(\"general.useragent.override\", \"  (My Browser; Квант)\");\r\n");
+              "pref(\"general.useragent.override\", \"  (My Browser; \xca\xe2\xe0\xed\xf2)\");\r\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 

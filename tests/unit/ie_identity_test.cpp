@@ -46,6 +46,31 @@ protected:
     RecordingDialogs dialogs;
 };
 
+// Any program can put a line end into a box (WM_SETTEXT): such a text is refused with the box's
+// name and nothing is written, not even the per-user value.
+TEST_F(IeIdentityTest, ApplyRefusesAControlCharacterInAnyTypedBoxAndWritesNothing) {
+    const struct {
+        TextBox* box;
+        Text text, message;
+    } cases[] = {
+        {&cb1, "Mozilla/4.0\r\n", "Недопустимый символ в поле «User-Agent»"},
+        {&cb3, "Windows\x1aXP", "Недопустимый символ в поле «Операционная система»"},
+        {&cb4, std::string("MSIE\0 6.0", 9), "Недопустимый символ в поле «Версия Браузера»"},
+        {&cb4, "\t", "Недопустимый символ в поле «Версия Браузера»"},
+    };
+    for (const auto& c : cases) {
+        FillPage();
+        c.box->SetText(c.text);
+        dialogs.messages.clear();
+        ApplyIeIdentity(page, registry, dialogs);
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message});
+        EXPECT_EQ(UserAgentValue(""), std::nullopt);
+        EXPECT_EQ(UserAgentValue("Platform"), std::nullopt);
+        EXPECT_EQ(UserAgentValue("Version"), std::nullopt);
+        EXPECT_EQ(AcceptLanguage(), std::nullopt);
+    }
+}
+
 TEST_F(IeIdentityTest, LoadShowsTheStoredTextsUnchangedAndReleasesItsAccessor) {
     Store("", "Mozilla/4.0");
     Store("Platform", "Windows NT 5.1");

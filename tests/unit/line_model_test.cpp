@@ -132,9 +132,38 @@ TEST(OverrideLine, JoinsTheThreeTextsAndEscapesBackslashAndQuote) {
         {"Mozilla/5.0", "MSIE 6.0", "Linux 2.4.18-3 i686",
          "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Linux 2.4.18-3 i686)\");"},
         {"Moz\"illa", "C:\\x\\", "\"\\", "pref(\"general.useragent.override\", \"Moz\\\"illa (C:\\\\x\\\\; \\\"\\\\)\");"},
-        {"'single'", "  ", "\xca\xe2\xe0\xed\xf2", "pref(\"general.useragent.override\", \"'single' (  ; \xca\xe2\xe0\xed\xf2)\");"},
+        {"'single'", "  ", "Квант", "pref(\"general.useragent.override\", \"'single' (  ; \xca\xe2\xe0\xed\xf2)\");"},
     };
     for (const auto& c : cases) EXPECT_EQ(OverrideLineFor(c.prefix, c.browser, c.token), c.line) << c.line;
+}
+
+// The chosen texts are UTF-8; the file gets Windows-1251 bytes where the code page has the
+// character and Firefox's escapes for the rest, never a look-alike or a '?'.
+TEST(PreferenceString, WritesWindows1251BytesAndEscapesTheRest) {
+    const struct {
+        const char* text;
+        std::string bytes;
+    } cases[] = {
+        {"Mozilla/4.0", "Mozilla/4.0"},
+        {"Квант ЁёЇїЎўҐґ", "\xca\xe2\xe0\xed\xf2 \xa8\xb8\xaf\xbf\xa1\xa2\xa5\xb4"},
+        {"€‚„…†‡‰‹›‘’“”•–—™№«»", "\x88\x82\x84\x85\x86\x87\x89\x8b\x9b\x91\x92\x93\x94\x95\x96\x97\x99\xb9\xab\xbb"},
+        {"日本", "\\u65E5\\u672C"},
+        {"🍪", "\\uD83C\\uDF6A"},
+        {"café", "caf\\u00E9"},
+        {"ö", "\\u00F6"},                                   // best fit would make it 'o'
+        {"ＷＮ", "\\uFF37\\uFF2E"},                         // fullwidth, best fit 'W' 'N'
+        {"＼．＂", "\\uFF3C\\uFF0E\\uFF02"},                // look like \ . "
+        {"\u0098", "\\u0098"},                              // the one byte the code page leaves undefined
+        {"a\"b\\c", "a\\\"b\\\\c"},
+        {"\r\n\x1a\t", "\\u000D\\u000A\\u001A\\u0009"},   // never a raw line end or Ctrl-Z
+        {"\xed\xa0\x80", "\\uD800"},                      // an unpaired surrogate from a window text
+        {"\xff", "\\uFFFD"},                                // no UTF-8 at all: the replacement character
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        AppendPreferenceString(bytes, c.text);
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(FixedKeysClearIeCookies, DeletesReadOnlyHiddenAndSystemFiles) {
     Clear();
     ExpectAskedOnceThen({kCleared});
     for (const wchar_t* name : {L"user@site[1].txt", L"read-only.txt", L"hidden.txt", L"system.txt", L"index.dat"})
-        EXPECT_FALSE(folder.Exists(name)) << win32::Text1251From(name);
+        EXPECT_FALSE(folder.Exists(name)) << win32::Utf8FromWide(name);
     EXPECT_TRUE(folder.Exists(L"")) << "the folder itself stays";
 }
 
@@ -162,7 +162,7 @@ TEST_F(FixedKeysClearIeCookies, NoAtTheQuestionReadsAndDeletesNothing) {
 // The faults of the registry that Wine cannot give on demand, on the double, with real files.
 class ClearIeCookiesOnDeniedRegistry : public ::testing::Test {
 protected:
-    const Text shellFolders = win32::Text1251From(kShellFolders);
+    const Text shellFolders = win32::Utf8FromWide(kShellFolders);
     TestFolder folder;
     MemoryRegistry registry;
     win32::Win32Directory directory;
@@ -172,7 +172,7 @@ protected:
 TEST_F(ClearIeCookiesOnDeniedRegistry, AKeyThatCannotBeOpenedIsReportedNotFound) {
     folder.MakeFile(L"cookie.txt");
     registry.SetValue(RegistryRoot::CurrentUser, shellFolders, "Cookies",
-                      StoredValue{kRegSz, win32::Text1251From(folder.Path()) + '\0'});
+                      StoredValue{kRegSz, win32::Utf8FromWide(folder.Path()) + '\0'});
     registry.DenyFullAccess(RegistryRoot::CurrentUser, shellFolders);
     ClearIeCookies(registry, directory, dialogs);
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kNotFound});
@@ -183,7 +183,7 @@ TEST_F(ClearIeCookiesOnDeniedRegistry, AKeyThatCannotBeOpenedIsReportedNotFound)
 TEST_F(ClearIeCookiesOnDeniedRegistry, AFailingReadRaisesAndDeletesNothing) {
     folder.MakeFile(L"cookie.txt");
     registry.SetValue(RegistryRoot::CurrentUser, shellFolders, "Cookies",
-                      StoredValue{kRegSz, win32::Text1251From(folder.Path()) + '\0'});
+                      StoredValue{kRegSz, win32::Utf8FromWide(folder.Path()) + '\0'});
     registry.FailDataReads(RegistryRoot::CurrentUser, shellFolders, "Cookies");
     EXPECT_EQ(RegistryErrorOf([&] { ClearIeCookies(registry, directory, dialogs); }),
               "Failed to get data for 'Cookies'");

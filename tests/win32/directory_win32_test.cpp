@@ -23,7 +23,7 @@ protected:
         return names;
     }
     Text Path(const std::wstring& name = L"") const {
-        return win32::Text1251From(name.empty() ? folder.Path() : folder.At(name));
+        return win32::Utf8FromWide(name.empty() ? folder.Path() : folder.At(name));
     }
 
     TestFolder folder;

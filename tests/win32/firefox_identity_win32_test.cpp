@@ -185,7 +185,7 @@ TEST_F(FirefoxIdentityOnDisk, PathsThatNameNoFileAreAWrongFirefoxFolder) {
 // A path name of `length` characters in total, made of a folder below the scratch folder whose
 // name fills up what the fixed part leaves.
 Text FolderForDefaultsPathOf(const ScratchFolder& scratch, std::size_t length) {
-    const std::size_t fixed = scratch.Root().size() + 1 + std::string("\\defaults\\pref\\firefox.js").size();
+    const std::size_t fixed = Utf16FromText(scratch.Root()).size() + 1 + std::string("\\defaults\\pref\\firefox.js").size();
     return scratch.Root() + "\\" + std::string(length - fixed, 'f');
 }
 
@@ -206,7 +206,7 @@ TEST_F(FirefoxIdentityOnDisk, PathsOfMaxPathCharactersAreRefused) {
     dialogs.messages.clear();
     UseFolder(FolderForDefaultsPathOf(scratch, 259));
     ScratchFolder::MakeFile(Defaults(), "a\n");
-    ASSERT_EQ(Defaults().size(), 259u);
+    ASSERT_EQ(Utf16FromText(Defaults()).size(), 259u);
     EXPECT_EQ(ErrorBoxOfApply(), "Invalid filename.");
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{});
@@ -253,7 +253,7 @@ std::string LargeFileLine(std::size_t n) {
 
 // Writes lines until the file holds at least `size` bytes; returns how many.
 std::size_t WriteLargeFile(const Text& path, std::size_t size) {
-    win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(path).c_str(), GENERIC_WRITE, 0, nullptr,
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string chunk;
     std::size_t written = 0;
@@ -286,7 +286,7 @@ TEST_F(FirefoxIdentityOnDisk, RewritesA100MiBFileLineForLineInLittleMemory) {
     EXPECT_LT(PeakWorkingSet() - peakBefore, 8u << 20) << "memory follows the lines, not the file";
     ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
     // Read back piecewise and compared with the lines as they must come out.
-    win32::UniqueFileHandle file(::CreateFileW(win32::WideFrom1251(Defaults()).c_str(), GENERIC_READ, FILE_SHARE_READ,
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(Defaults()).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file);
     std::string expected;

@@ -55,8 +55,8 @@ protected:
     void SetUp() override {
         disk_ = FullDiskFolder();
         if (disk_.empty()) GTEST_SKIP() << "needs the small file system that full_disk.sh mounts";
-        folder_ = win32::Text1251From(disk_) + "\\Mozilla Firefox";
-        RemoveTree(win32::WideFrom1251(folder_));
+        folder_ = win32::Utf8FromWide(disk_) + "\\Mozilla Firefox";
+        RemoveTree(win32::WideFromUtf8(folder_));
         ScratchFolder::MakeFolder(folder_);
         ScratchFolder::MakeFolder(folder_ + "\\defaults");
         ScratchFolder::MakeFolder(folder_ + "\\defaults\\pref");
@@ -65,7 +65,7 @@ protected:
     void TearDown() override {
         if (disk_.empty()) return;
         ::DeleteFileW(Ballast().c_str());
-        RemoveTree(win32::WideFrom1251(folder_));
+        RemoveTree(win32::WideFromUtf8(folder_));
     }
 
     std::wstring Ballast() const { return disk_ + L"\\ballast"; }

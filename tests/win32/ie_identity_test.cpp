@@ -96,8 +96,8 @@ TEST_F(FixedKeysIeIdentity, LoadTakesAMebibyteWholeAndAValueWithoutItsNulExactly
     ASSERT_TRUE(RawSet(HKEY_LOCAL_MACHINE, kUserAgent, L"Version", REG_SZ,
                        std::string(reinterpret_cast<const char*>(version.data()), version.size() * sizeof(wchar_t))));
     LoadIeIdentity(page, registry);
-    EXPECT_EQ(cb1.GetText().size(), big.size());
-    EXPECT_TRUE(cb1.GetText() == win32::Text1251From(big));
+    EXPECT_EQ(Utf16FromText(cb1.GetText()).size(), big.size());
+    EXPECT_TRUE(cb1.GetText() == win32::Utf8FromWide(big));
     EXPECT_EQ(cb4.GetText(), "MSIE 6.0");
 }
 

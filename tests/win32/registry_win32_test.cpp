@@ -2,6 +2,9 @@
 // whose byte count is no whole number of UTF-16 units.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "win32_registry_backend.h"
 
 namespace velmora::test {
@@ -10,7 +13,7 @@ namespace {
 class Win32RegistryTest : public ::testing::Test {
 protected:
     Win32RegistryBackend backend;
-    const std::wstring key = win32::WideFrom1251(backend.Key());
+    const std::wstring key = win32::WideFromUtf8(backend.Key());
 };
 
 TEST_F(Win32RegistryTest, CyrillicCrossesAsTheSameCharacters) {
@@ -41,6 +44,35 @@ TEST_F(Win32RegistryTest, AnOddByteCountReadsTheWholeUnitsOnly) {
     ASSERT_TRUE(accessor->OpenKey(backend.Key(), false));
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(accessor->ReadString("Odd" + std::to_string(i)), cases[i].expected) << "case " << i;
+}
+
+// Another program may make a value longer between the accessor's size query and its read: the
+// read asks again instead of failing, and gives one of the texts the value held, whole.
+TEST_F(Win32RegistryTest, AValueThatGrowsDuringTheReadIsReadWhole) {
+    const std::wstring shortText = L"Mozilla/4.0";
+    const std::wstring longText(64 * 1024, L'ж');
+    ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, key, L"Growing", shortText));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (bool grow = true; !done; grow = !grow) RawSetText(HKEY_CURRENT_USER, key, L"Growing", grow ? longText : shortText);
+    });
+    auto accessor = backend.Get().CreateAccessor();
+    ASSERT_TRUE(accessor->OpenKey(backend.Key(), false));
+    const Text shortRead = win32::Utf8FromWide(shortText);
+    const Text longRead = win32::Utf8FromWide(longText);
+    int failures = 0, wrong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        try {
+            const Text read = accessor->ReadString("Growing");
+            if (read != shortRead && read != longRead) ++wrong;
+        } catch (const RegistryError&) {
+            ++failures;
+        }
+    }
+    done = true;
+    writer.join();
+    EXPECT_EQ(failures, 0) << "reads that failed while the value grew";
+    EXPECT_EQ(wrong, 0) << "reads that gave a text the value never held";
 }
 
 }  // namespace

@@ -23,18 +23,18 @@ public:
     // Strings go in as UTF-16, as the system's own programs store them.
     void SeedText(RegistryRoot root, const Text& path, const Text& name, std::uint32_t type, const Text& text,
                   bool terminated) {
-        std::wstring wide = win32::WideFrom1251(text);
+        std::wstring wide = win32::WideFromUtf8(text);
         if (terminated) wide.push_back(L'\0');
         SeedBytes(root, path, name, type,
                   std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)));
     }
     void SeedBytes(RegistryRoot root, const Text& path, const Text& name, std::uint32_t type,
                    const std::string& bytes) {
-        ASSERT_TRUE(RawSet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name), type, bytes));
+        ASSERT_TRUE(RawSet(Hive(root), win32::WideFromUtf8(path), win32::WideFromUtf8(name), type, bytes));
     }
     std::optional<SeenValue> Peek(RegistryRoot root, const Text& path, const Text& name,
                                   RegistryView view = RegistryView::Program) const {
-        const auto raw = RawGet(Hive(root), win32::WideFrom1251(path), win32::WideFrom1251(name), Sam(view));
+        const auto raw = RawGet(Hive(root), win32::WideFromUtf8(path), win32::WideFromUtf8(name), Sam(view));
         if (!raw) return std::nullopt;
         SeenValue seen{raw->type, raw->bytes, false};
         if (raw->type == REG_SZ || raw->type == REG_EXPAND_SZ) {
@@ -43,12 +43,12 @@ public:
                 wide.pop_back();
                 seen.terminated = true;
             }
-            seen.text = win32::Text1251From(wide);
+            seen.text = win32::Utf8FromWide(wide);
         }
         return seen;
     }
     bool KeyExists(RegistryRoot root, const Text& path, RegistryView view = RegistryView::Program) const {
-        return RawKeyExists(Hive(root), win32::WideFrom1251(path), Sam(view));
+        return RawKeyExists(Hive(root), win32::WideFromUtf8(path), Sam(view));
     }
     // Told by another part of the system than the registry: only 64-bit Windows has a folder
     // of 32-bit system files.
@@ -65,7 +65,7 @@ private:
     void Clean() {
         for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-                RawDeleteTree(root, win32::WideFrom1251(key_), view);
+                RawDeleteTree(root, win32::WideFromUtf8(key_), view);
                 // only once no other test's key is left in it
                 RegDeleteKeyExW(root, L"Software\\VelmoraTests", view, 0);
             }

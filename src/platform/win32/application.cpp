@@ -1,6 +1,7 @@
 #include "platform/win32/application.h"
 
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "platform/errors.h"
@@ -31,8 +32,14 @@ public:
 
 private:
     static BOOL CALLBACK Collect(HWND hwnd, LPARAM list) {
-        if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-        return TRUE;
+        // Called on the way to showing an error, so a failure here cannot be shown itself: the
+        // enumeration stops, and the windows collected so far are disabled.
+        try {
+            if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            return TRUE;
+        } catch (...) {
+            return FALSE;
+        }
     }
     std::vector<HWND> disabled_;
 };
@@ -72,24 +79,47 @@ void Application::Run() {
     }
 }
 
-void Application::ShowException(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Error*>(&error)) {
-        ShowErrorBox(own->Message());
-    } else {
-        ShowErrorBox(error.what());
+void Application::ShowException(const std::exception& error) noexcept {
+    try {
+        ShowErrorBox(MessageOf(error));
+    } catch (...) {
+        ShowOutOfMemoryBox();  // not even the message could be copied
     }
 }
 
-void Application::ShowErrorBox(const Text& message) {
-    const std::wstring text = WideFrom1251(ErrorBoxText(message));
-    const std::wstring caption = WideFrom1251(Title());
-    ThreadWindowsDisabled disabled;
-    MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+void Application::ShowErrorBox(const Text& message) noexcept {
+    // The focus goes back where it was once the box is closed: left to itself, Windows would
+    // activate whatever window comes next, perhaps another program's.
+    const HWND focus = GetFocus();
+    try {
+        const std::wstring text = WideFromUtf8(ErrorBoxText(message));
+        const std::wstring caption = WideFromUtf8(Title());
+        ThreadWindowsDisabled disabled;
+        MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+        ShowOutOfMemoryBox();
+    }
+    RestoreFocus(focus);
+}
+
+void Application::ShowOutOfMemoryBox() noexcept {
+    // Too little memory even for the texts: the box says so with what needs none.
+    MessageBoxW(Handle(), L"Out of memory.", L"Velmora", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+void Application::RestoreFocus(HWND focus) const {
+    if (!focus || !IsWindow(focus)) return;
+    DWORD process = 0;
+    if (!GetWindowThreadProcessId(focus, &process) || process != GetCurrentProcessId()) return;
+    const HWND top = GetAncestor(focus, GA_ROOT);
+    if (!IsWindowVisible(top) || !IsWindowEnabled(top)) return;
+    SetActiveWindow(top);
+    SetFocus(focus);
 }
 
 bool Application::Ask(const Text& text, const Text& caption) {
-    const std::wstring wideText = WideFrom1251(text);
-    const std::wstring wideCaption = WideFrom1251(caption);
+    const std::wstring wideText = WideFromUtf8(text);
+    const std::wstring wideCaption = WideFromUtf8(caption);
     return MessageBoxW(Handle(), wideText.c_str(), wideCaption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -34,8 +34,9 @@ public:
 
     // The error box: system message box owned by the application window, caption the title,
     // MB_OK | MB_ICONERROR, every window of the program disabled while it is open.
-    void ShowException(const std::exception& error);
-    void ShowErrorBox(const Text& message);
+    // Running out of memory reads "Out of memory."; neither ever throws.
+    void ShowException(const std::exception& error) noexcept;
+    void ShowErrorBox(const Text& message) noexcept;
 
     // The question box: MB_YESNO | MB_ICONQUESTION (0x24), owned by the application window.
     // True only for IDYES.
@@ -54,6 +55,8 @@ protected:
 private:
     Application() = default;
     HWND ModalOwner() const;
+    void RestoreFocus(HWND focus) const;
+    void ShowOutOfMemoryBox() noexcept;
 
     Form* mainForm_ = nullptr;
     bool halting_ = false;

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
 
 #include "platform/win32/wide.h"
+#include "platform/win32/window.h"
 
 namespace velmora::win32 {
 
@@ -64,7 +66,13 @@ void CompleteFromList(HWND combo, HWND edit) {
     SendMessageW(edit, EM_SETSEL, text.size(), completed.size());
 }
 
+LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo);
+
 LRESULT CALLBACK CompletionProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo) {
+    return CallbackBoundary<LRESULT>(0, [&] { return CompleteTyping(edit, message, wParam, lParam, id, combo); });
+}
+
+LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo) {
     switch (message) {
         case WM_CHAR:
             if (IsTypedCharacter(wParam)) {
@@ -87,7 +95,13 @@ struct TypeAheadState {
     DWORD lastTime = 0;
 };
 
+LRESULT TypeAhead(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+
 LRESULT CALLBACK TypeAheadProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    return CallbackBoundary<LRESULT>(0, [&] { return TypeAhead(combo, message, wParam, lParam, id, data); });
+}
+
+LRESULT TypeAhead(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
     auto* state = reinterpret_cast<TypeAheadState*>(data);
     switch (message) {
         case WM_CHAR: {
@@ -120,7 +134,7 @@ LRESULT CALLBACK TypeAheadProc(HWND combo, UINT message, WPARAM wParam, LPARAM l
 
 void AddComboItems(HWND combo, std::span<const std::string_view> items) {
     for (std::string_view item : items) {
-        const std::wstring wide = WideFrom1251(Text(item));
+        const std::wstring wide = WideFromUtf8(Text(item));
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
 }
@@ -129,7 +143,9 @@ void AddComboItems(HWND combo, std::span<const std::string_view> items) {
 HWND PageAt(HWND pageControl, int index) {
     int i = 0;
     for (HWND page = GetWindow(pageControl, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
-        if (!GetPropW(page, kControlNameProperty)) continue;
+        wchar_t className[std::size(kPageClassName) + 1] = {};
+        GetClassNameW(page, className, static_cast<int>(std::size(className)));
+        if (lstrcmpW(className, kPageClassName) != 0) continue;
         if (i++ == index) return page;
     }
     return nullptr;
@@ -137,9 +153,9 @@ HWND PageAt(HWND pageControl, int index) {
 
 }  // namespace
 
-Text Control::ReadText() const { return Text1251From(WindowText(hwnd_)); }
+Text Control::ReadText() const { return Utf8FromWide(WindowText(hwnd_)); }
 
-void Control::WriteText(const Text& text) const { SetWindowTextW(hwnd_, WideFrom1251(text).c_str()); }
+void Control::WriteText(const Text& text) const { SetWindowTextW(hwnd_, WideFromUtf8(text).c_str()); }
 
 void ComboBox::AddItems(std::span<const std::string_view> items) const { AddComboItems(Handle(), items); }
 
@@ -162,11 +178,7 @@ void DropDownList::EnableTypeAhead() const {
 
 int PageControl::ActivePageIndex() const { return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)); }
 
-Text PageControl::ActivePageName() const {
-    const HWND page = PageAt(Handle(), ActivePageIndex());
-    if (!page) return {};
-    return Text(static_cast<const char*>(GetPropW(page, kControlNameProperty)));
-}
+HWND PageControl::ActivePage() const { return PageAt(Handle(), ActivePageIndex()); }
 
 void PageControl::ShowActivePage() const {
     const int active = ActivePageIndex();

@@ -11,9 +11,9 @@
 
 namespace velmora::win32 {
 
-// Window property holding a control's name (a static Windows-1251 string) on the controls the
-// layout builder makes; a page control tells its pages by it.
-inline constexpr wchar_t kControlNameProperty[] = L"VelmoraName";
+// The window class of a page control's pages; a page control tells its pages from any other
+// child by it.
+inline constexpr wchar_t kPageClassName[] = L"TTabSheet";
 
 class Control {
 public:
@@ -21,7 +21,7 @@ public:
     explicit Control(HWND hwnd) noexcept : hwnd_(hwnd) {}
     HWND Handle() const noexcept { return hwnd_; }
 
-    // The whole window text, read with WM_GETTEXT and converted to Windows-1251.
+    // The whole window text, read with WM_GETTEXT, as the program's text.
     Text ReadText() const;
     void WriteText(const Text& text) const;
 
@@ -78,8 +78,8 @@ class PageControl : public Control {
 public:
     using Control::Control;
 
-    // The name (not the caption) of the page that is showing.
-    Text ActivePageName() const;
+    // The page that is showing; nullptr when none is.
+    HWND ActivePage() const;
     int ActivePageIndex() const;
     // Shows the page of the chosen tab and hides the others; call on TCN_SELCHANGE.
     void ShowActivePage() const;

@@ -7,7 +7,7 @@
 namespace velmora::win32 {
 
 Win32DirectorySearch::Win32DirectorySearch(const Text& pattern) {
-    handle_.reset(FindFirstFileW(WideFrom1251(pattern).c_str(), &found_));
+    handle_.reset(FindFirstFileW(WideFromUtf8(pattern).c_str(), &found_));
     pending_ = static_cast<bool>(handle_);
 }
 
@@ -20,7 +20,7 @@ bool Win32DirectorySearch::Next(Text& name) {
         }
     }
     pending_ = false;
-    name = Text1251From(found_.cFileName, wcsnlen(found_.cFileName, MAX_PATH));
+    name = Utf8FromWide(std::wstring_view(found_.cFileName, wcsnlen(found_.cFileName, MAX_PATH)));
     return true;
 }
 
@@ -29,9 +29,9 @@ std::unique_ptr<DirectorySearch> Win32Directory::Search(const Text& pattern) {
 }
 
 bool Win32Directory::ClearAttributes(const Text& path) {
-    return SetFileAttributesW(WideFrom1251(path).c_str(), 0) != FALSE;
+    return SetFileAttributesW(WideFromUtf8(path).c_str(), 0) != FALSE;
 }
 
-bool Win32Directory::RemoveFile(const Text& path) { return DeleteFileW(WideFrom1251(path).c_str()) != FALSE; }
+bool Win32Directory::RemoveFile(const Text& path) { return DeleteFileW(WideFromUtf8(path).c_str()) != FALSE; }
 
 }  // namespace velmora::win32

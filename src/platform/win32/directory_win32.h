@@ -1,6 +1,6 @@
 #pragma once
 // Folder listing and file removal on FindFirstFileW/FindNextFileW, SetFileAttributesW and
-// DeleteFileW; names and paths cross through the Windows-1251 conversion of wide.h.
+// DeleteFileW; names and paths cross through the UTF-8 conversion of wide.h.
 #include <windows.h>
 
 #include <memory>

@@ -22,7 +22,7 @@ constexpr std::uint32_t kDiskFull = 101;
 // of full path there. Wine takes longer ones, so the limit is kept here, as Windows keeps it.
 // A path given in the \\?\ form is exempt there too.
 std::optional<std::wstring> SystemPath(const Text& path) {
-    std::wstring wide = WideFrom1251(path);
+    std::wstring wide = WideFromUtf8(path);
     if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
     const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with its NUL
     if (size > MAX_PATH) return std::nullopt;
@@ -88,8 +88,10 @@ UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 bool Win32FileSystem::FileExists(const Text& path) {
-    // A wildcard would make the search match other names; no file is called that.
-    if (path.find_first_of("*?") != Text::npos) return false;
+    // A wildcard would make the search match other names; no file is called that. The "\\?\"
+    // that starts a path in the long form is no wildcard.
+    const std::size_t name = path.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+    if (path.find_first_of("*?", name) != Text::npos) return false;
     const auto wide = SystemPath(path);
     if (!wide) return false;
     WIN32_FIND_DATAW entry{};

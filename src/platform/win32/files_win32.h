@@ -1,6 +1,6 @@
 #pragma once
-// The file operations on the Win32 API: the W functions, with paths converted from
-// Windows-1251. Every failure carries GetLastError's code of the call that failed.
+// The file operations on the Win32 API: the W functions, with paths converted losslessly from
+// the program's UTF-8. Every failure carries GetLastError's code of the call that failed.
 #include "platform/files.h"
 
 namespace velmora::win32 {

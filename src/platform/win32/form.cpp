@@ -54,7 +54,7 @@ void Form::CreateForm(const wchar_t* className, const Text& caption, int clientW
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
     Application& application = Application::Instance();
-    Create(className, WideFrom1251(caption).c_str(), kFormStyle, kFormExStyle, 0, 0, frame.right - frame.left,
+    Create(className, WideFromUtf8(caption).c_str(), kFormStyle, kFormExStyle, 0, 0, frame.right - frame.left,
            frame.bottom - frame.top, application.Handle(), nullptr);
     // The window menu of a fixed dialog frame: no size, minimise, maximise or restore.
     if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/window.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window.h"
@@ -15,7 +16,7 @@ namespace velmora::win32 {
 namespace {
 
 constexpr wchar_t kPanelClass[] = L"TPanel";
-constexpr wchar_t kPageClass[] = L"TTabSheet";
+constexpr const wchar_t* kPageClass = kPageClassName;
 
 // Pages and panels are containers: what their controls tell them goes on to the form, where
 // the handlers are.
@@ -45,7 +46,7 @@ void PaintBevel(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
         case WM_NOTIFY:
@@ -63,6 +64,10 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallbackBoundary<LRESULT>(0, [&] { return HandleContainerMessage(hwnd, message, wParam, lParam); });
 }
 
 void RegisterContainerClass(const wchar_t* name) {
@@ -128,7 +133,7 @@ void FormLayout::BuildChildren(std::span<const ControlSpec> table, int parentId,
 }
 
 HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
-    const std::wstring text = WideFrom1251(row.text ? row.text : "");
+    const std::wstring text = WideFromUtf8(row.text ? row.text : "");
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id));
     const DWORD tab = row.tabOrder == kNoTabOrder ? 0 : WS_TABSTOP;
@@ -192,7 +197,6 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
     const wchar_t* windowText = row.kind == ControlKind::Page ? L"" : text.c_str();
     const HWND hwnd =
         CreateWindowExW(exStyle, className, windowText, style, x, y, width, height, parent, menu, instance, nullptr);
-    SetPropW(hwnd, kControlNameProperty, const_cast<char*>(row.name));
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(row.bold ? bold_ : regular_), FALSE);
     switch (row.kind) {
         case ControlKind::Edit:

@@ -24,13 +24,13 @@ inline constexpr int kNoTabOrder = -1;
 inline constexpr int kFormParent = 0;
 
 struct ControlSpec {
-    const char* name;  // the control's name, Windows-1251
+    const char* name;  // the control's name
     ControlKind kind;
     int id;
     int parent;  // id of the parent row, or kFormParent
     int left, top, width, height;
     int tabOrder;      // among its siblings; kNoTabOrder for controls that take no focus
-    const char* text;  // Windows-1251; for a page, its tab caption
+    const char* text;  // UTF-8; for a page, its tab caption
     bool bold;
 };
 

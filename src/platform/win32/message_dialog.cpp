@@ -5,6 +5,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/window.h"
 
 namespace velmora::win32 {
 
@@ -82,7 +83,7 @@ void Layout(HWND dialog, DialogState& state) {
     SetFocus(ok);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             Layout(dialog, *reinterpret_cast<DialogState*>(lParam));
@@ -101,10 +102,14 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallbackBoundary<INT_PTR>(FALSE, [&] { return HandleDialogMessage(dialog, message, wParam, lParam); });
+}
+
 }  // namespace
 
 void ShowMessageDialog(HWND owner, const Text& caption, const Text& text) {
-    DialogState state{WideFrom1251(caption), WideFrom1251(text), {}};
+    DialogState state{WideFromUtf8(caption), WideFromUtf8(text), {}};
     const std::vector<WORD> dialogTemplate = EmptyTemplate();
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
                             owner, DialogProc, reinterpret_cast<LPARAM>(&state));

@@ -1,6 +1,6 @@
 #pragma once
 // The registry accessor on the Win32 registry functions (the W forms; texts cross through the
-// Windows-1251 conversion of wide.h, so Cyrillic arrives as the right characters).
+// lossless UTF-8 conversion of wide.h, so a value reads and writes exactly, whatever it holds).
 #include <windows.h>
 
 #include <memory>

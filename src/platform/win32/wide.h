@@ -1,19 +1,16 @@
 #pragma once
-// The one place where the program's Windows-1251 text meets the system's UTF-16. Every W call
-// of platform/win32 goes through these two, so the window and the registry read correctly
-// whatever the system's ANSI code page is.
+// The one place where the program's UTF-8 text meets the system's UTF-16. Every W call of
+// platform/win32 goes through these two, so what a box, a registry value or a path holds
+// crosses unchanged, whatever the system's ANSI code page is.
 #include <string>
+#include <string_view>
 
 #include "platform/text.h"
 
 namespace velmora::win32 {
 
-// Every Windows-1251 byte has a UTF-16 counterpart; the conversion never fails and keeps
-// embedded NULs.
-std::wstring WideFrom1251(const Text& text);
-
-// Characters without a Windows-1251 form become '?', as the ANSI functions would make them.
-Text Text1251From(const std::wstring& wide);
-Text Text1251From(const wchar_t* wide, std::size_t length);
+// Lossless both ways (see TextFromUtf16 and Utf16FromText); embedded NULs are kept.
+std::wstring WideFromUtf8(std::string_view text);
+Text Utf8FromWide(std::wstring_view wide);
 
 }  // namespace velmora::win32

@@ -64,14 +64,17 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         self->hwnd_ = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+    return CallbackBoundary<LRESULT>(0, [&] { return self->HandleMessage(message, wParam, lParam); });
+}
+
+void ReportCallbackException(std::exception_ptr error) noexcept {
     try {
-        return self->HandleMessage(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        Application::Instance().ShowException(error);
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        Application::Instance().ShowException(e);
     } catch (...) {
         Application::Instance().ShowErrorBox("Unknown error");
     }
-    return 0;
 }
 
 }  // namespace velmora::win32

@@ -4,7 +4,25 @@
 // window procedure hands it to the application's error box and the message loop goes on.
 #include <windows.h>
 
+#include <exception>
+
 namespace velmora::win32 {
+
+// Hands an exception that reached a callback's boundary to the application's error box.
+void ReportCallbackException(std::exception_ptr error) noexcept;
+
+// The boundary of every callback Windows calls (window, subclass and dialog procedures):
+// nothing thrown may unwind into Windows' own frames, so an exception is shown in the error box
+// and the callback answers `fallback`.
+template <class Result, class Body>
+Result CallbackBoundary(Result fallback, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        ReportCallbackException(std::current_exception());
+    }
+    return fallback;
+}
 
 // Registers a window class of this program once per process; a second call does nothing.
 void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, HICON icon, HBRUSH background, UINT style = 0);

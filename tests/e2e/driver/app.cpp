@@ -237,7 +237,7 @@ void Velmora::CloseFromWindowMenu() const {
         },
         "the window menu to open");
     // The entry is chosen by its mnemonic, which depends on the system's language.
-    TypeCharacters(win32::Text1251From(std::wstring(1, WindowMenuCloseMnemonic())));
+    TypeCharacters(win32::Utf8FromWide(std::wstring(1, WindowMenuCloseMnemonic())));
     Settle();
 }
 

@@ -62,7 +62,7 @@ Window Dialog::Button(const velmora::Text& caption) const {
     for (const Window& child : window_.Children()) {
         if (IsPushButton(child) && child.Visible() && WithoutMnemonics(child.Text()) == caption) return child;
     }
-    throw DriverError("no button captioned \"" + Utf8From(win32::WideFrom1251(caption)) + "\" in the dialog " + window_.Describe());
+    throw DriverError("no button captioned \"" + Utf8From(win32::WideFromUtf8(caption)) + "\" in the dialog " + window_.Describe());
 }
 
 Window Dialog::Button(int id) const {

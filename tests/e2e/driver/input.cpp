@@ -59,7 +59,7 @@ void PressKey(WORD virtualKey, Modifiers modifiers) {
 }
 
 void TypeCharacters(const Text& text, Duration gap) {
-    const std::wstring wide = win32::WideFrom1251(text);
+    const std::wstring wide = win32::WideFromUtf8(text);
     for (std::size_t i = 0; i < wide.size(); ++i) {
         if (i > 0 && gap > 0ms) std::this_thread::sleep_for(gap);
         std::vector<INPUT> inputs{UnicodeInput(wide[i], false), UnicodeInput(wide[i], true)};

@@ -19,7 +19,7 @@ constexpr bool Has(Modifiers set, Modifiers one) { return (static_cast<unsigned>
 // One key stroke (virtual key, down then up), with the modifiers held around it.
 void PressKey(WORD virtualKey, Modifiers modifiers = Modifiers::None);
 
-// Types Windows-1251 text character by character as Unicode key strokes (KEYEVENTF_UNICODE), so
+// Types UTF-8 text character by character as Unicode key strokes (KEYEVENTF_UNICODE), so
 // the characters arrive whatever the keyboard layout; `gap` is the pause between characters.
 void TypeCharacters(const Text& text, Duration gap = 0ms);
 

@@ -51,14 +51,14 @@ std::optional<velmora::Text> ReadRegistryString(const RegistryKey& key, const st
           "RegQueryValueExW");
     value.resize(size / sizeof(wchar_t));
     while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return win32::Text1251From(value);
+    return win32::Utf8FromWide(value);
 }
 
 void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const velmora::Text& value) {
     OpenKey open;
     Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key, nullptr),
           "RegCreateKeyExW");
-    const std::wstring wide = win32::WideFrom1251(value);
+    const std::wstring wide = win32::WideFromUtf8(value);
     Check(RegSetValueExW(open.key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
                          static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))),
           "RegSetValueExW");

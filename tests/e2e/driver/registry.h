@@ -1,6 +1,6 @@
 #pragma once
 // The registry as a scenario prepares and inspects it, with raw Win32 calls (not the program's
-// own accessor, which is what is under test). String values are Windows-1251 text.
+// own accessor, which is what is under test). String values are UTF-8 text.
 #include <windows.h>
 
 #include <optional>

@@ -90,7 +90,7 @@ std::wstring Window::WideText() const {
     return text;
 }
 
-velmora::Text Window::Text() const { return win32::Text1251From(WideText()); }
+velmora::Text Window::Text() const { return win32::Utf8FromWide(WideText()); }
 
 Rect Window::ScreenRect() const {
     RECT r{};
@@ -166,7 +166,7 @@ velmora::Text Window::Item(int index) const {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const LRESULT copied = Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied == CB_ERR ? 0 : static_cast<std::size_t>(copied));
-    return win32::Text1251From(text);
+    return win32::Utf8FromWide(text);
 }
 
 std::vector<velmora::Text> Window::Items() const {
@@ -202,7 +202,7 @@ velmora::Text Window::TabText(int index) const {
     std::wstring text(kCapacity, L'\0');
     remote.Read(text.data(), kCapacity * sizeof(wchar_t), sizeof(TCITEMW));
     text.resize(wcsnlen(text.c_str(), kCapacity));
-    return win32::Text1251From(text);
+    return win32::Utf8FromWide(text);
 }
 
 Rect Window::TabRect(int index) const {

@@ -38,7 +38,7 @@ public:
     // ---- what a user sees ----
     int Id() const;
     std::wstring ClassName() const;
-    velmora::Text Text() const;           // WM_GETTEXT, as Windows-1251
+    velmora::Text Text() const;           // WM_GETTEXT, as UTF-8
     std::wstring WideText() const;        // WM_GETTEXT as the window holds it
     Rect Geometry() const;                // relative to the parent's client area; screen for a top-level window
     Rect ScreenRect() const;              // the whole window, frame included
