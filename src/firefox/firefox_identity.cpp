@@ -108,8 +108,7 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
 
         LineReader reader(*input);
         LineWriter writer(*output);
-        RewriteDefaultsLines(reader, writer,
-                             OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken));
+        RewriteDefaultsLines(reader, writer, OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken));
         writer.Close();
         input->Close();
 

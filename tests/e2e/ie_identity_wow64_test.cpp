@@ -65,7 +65,8 @@ TEST_F(Wow64IeIdentity, StartUpShowsThe64BitView) {
     auto app = Velmora::Start();
     EXPECT_EQ(app.Control(ids::cb1).Text(), "Mozilla/5.0");
     EXPECT_EQ(app.Control(ids::cb3).Text(), "Windows NT 10.0");
-    EXPECT_EQ(app.Control(ids::cb4).Text(), "MSIE 3.0") << "missing from the 64-bit view, whatever the 32-bit one holds";
+    EXPECT_EQ(app.Control(ids::cb4).Text(), "MSIE 3.0")
+        << "missing from the 64-bit view, whatever the 32-bit one holds";
 }
 
 }  // namespace

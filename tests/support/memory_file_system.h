@@ -45,7 +45,7 @@ public:
 
     // Faults on demand.
     void SetFreeSpace(std::size_t bytes) { freeSpace_ = bytes; }  // then writes fail: disk full
-    void RunOutOfMemoryOnWrite() { outOfMemory_ = true; }           // then writes throw bad_alloc
+    void RunOutOfMemoryOnWrite() { outOfMemory_ = true; }         // then writes throw bad_alloc
     void FailCloseWith(std::uint32_t code) { closeFailure_ = code; }
     void FailReplaceWith(std::uint32_t code) { replaceFailure_ = code; }
 

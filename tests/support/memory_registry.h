@@ -84,9 +84,9 @@ public:
     }
 
     // What the accessors did, in order: "create", "root HKLM", "view 64" (or 32, or program),
-    // "open HKLM\<path>" (a successful
-    // full-access open), "open read-only HKLM\<path>", "open failed HKLM\<path>", "write <name>" (each attempt, also one that fails),
-    // "close", "release".
+    // "open HKLM\<path>" (a successful full-access open), "open read-only HKLM\<path>",
+    // "open failed HKLM\<path>", "write <name>" (each attempt, also one that fails), "close",
+    // "release".
     const std::vector<Text>& Journal() const { return journal_; }
     int LiveAccessors() const { return live_; }
 

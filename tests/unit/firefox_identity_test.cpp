@@ -189,20 +189,24 @@ TEST_F(FirefoxIdentity, AFolderWithoutFirefoxJsThatIsNoInstallationIsAWrongPath)
     };
     const Case cases[] = {
         {"an empty folder", [](MemoryFileSystem& f) { f.AddFolder(kFolder); }},
-        {"omni.ja without defaults\\pref", [](MemoryFileSystem& f) {
+        {"omni.ja without defaults\\pref",
+         [](MemoryFileSystem& f) {
              f.AddFile(kFolder + "\\omni.ja", "PK");
              f.AddFolder(kFolder + "\\defaults");
          }},
         {"defaults\\pref without omni.ja", [](MemoryFileSystem& f) { f.AddFolder(kFolder + "\\defaults\\pref"); }},
-        {"omni.ja a folder", [](MemoryFileSystem& f) {
+        {"omni.ja a folder",
+         [](MemoryFileSystem& f) {
              f.AddFolder(kFolder + "\\omni.ja");
              f.AddFolder(kFolder + "\\defaults\\pref");
          }},
-        {"defaults\\pref a file", [](MemoryFileSystem& f) {
+        {"defaults\\pref a file",
+         [](MemoryFileSystem& f) {
              f.AddFile(kFolder + "\\omni.ja", "PK");
              f.AddFile(kFolder + "\\defaults\\pref", "");
          }},
-        {"firefox.js a folder", [](MemoryFileSystem& f) {
+        {"firefox.js a folder",
+         [](MemoryFileSystem& f) {
              f.AddFile(kFolder + "\\omni.ja", "PK");
              f.AddFolder(kDefaults);
          }},
@@ -232,19 +236,45 @@ const std::string kOutput = std::string(300, 'x') + "\r\n" + kFiveLines;
 // A temporary file that the run created never outlives a failure; only one it could not
 // create (a read-only one of an earlier program) stays as it was.
 const Failure kFailures[] = {
-    {"read-only temporary file", [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+    {"read-only temporary file",
+     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
          f.AddFile(kTemporary, "old");
          f.SetReadOnly(kTemporary, true);
          return nullptr;
      },
      5, "old"},
-    {"defaults file held open for writing",
-     [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }, 32, std::nullopt},
-    {"disk full while writing", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(300); return nullptr; }, 112, std::nullopt},
-    {"disk full at the first write", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(0); return nullptr; }, 112, std::nullopt},
-    {"close fails", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailCloseWith(1117); return nullptr; }, 1117, std::nullopt},
-    {"replace refused", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailReplaceWith(32); return nullptr; }, 32, std::nullopt},
-    {"read-only defaults file", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetReadOnly(kDefaults, true); return nullptr; }, 5, std::nullopt},
+    {"defaults file held open for writing", [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }, 32,
+     std::nullopt},
+    {"disk full while writing",
+     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+         f.SetFreeSpace(300);
+         return nullptr;
+     },
+     112, std::nullopt},
+    {"disk full at the first write",
+     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+         f.SetFreeSpace(0);
+         return nullptr;
+     },
+     112, std::nullopt},
+    {"close fails",
+     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+         f.FailCloseWith(1117);
+         return nullptr;
+     },
+     1117, std::nullopt},
+    {"replace refused",
+     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+         f.FailReplaceWith(32);
+         return nullptr;
+     },
+     32, std::nullopt},
+    {"read-only defaults file",
+     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+         f.SetReadOnly(kDefaults, true);
+         return nullptr;
+     },
+     5, std::nullopt},
 };
 
 TEST_F(FirefoxIdentity, AFailureLeavesTheDefaultsFileWholeAndNothingOpen) {

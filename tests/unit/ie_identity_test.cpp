@@ -304,13 +304,27 @@ TEST_F(IeIdentityTwoViewsTest, ApplyWritesBothViewsAndThePerUserValueOnce) {
     }
     EXPECT_EQ(AcceptLanguage(), "ru-ru");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
-    EXPECT_EQ(registry.Journal(),
-              (std::vector<Text>{"create", "root HKLM", "view 64", "open HKLM\\" + kUserAgent, "write ",
-                                 "write Platform", "write Version", "release",
-                                 "create", "root HKLM", "view 32", "open HKLM\\" + kUserAgent, "write ",
-                                 "write Platform", "write Version", "release",
-                                 "create", "root HKCU", "open HKCU\\" + kInternational, "write AcceptLanguage",
-                                 "release"}));
+    EXPECT_EQ(registry.Journal(), (std::vector<Text>{"create",
+                                                     "root HKLM",
+                                                     "view 64",
+                                                     "open HKLM\\" + kUserAgent,
+                                                     "write ",
+                                                     "write Platform",
+                                                     "write Version",
+                                                     "release",
+                                                     "create",
+                                                     "root HKLM",
+                                                     "view 32",
+                                                     "open HKLM\\" + kUserAgent,
+                                                     "write ",
+                                                     "write Platform",
+                                                     "write Version",
+                                                     "release",
+                                                     "create",
+                                                     "root HKCU",
+                                                     "open HKCU\\" + kInternational,
+                                                     "write AcceptLanguage",
+                                                     "release"}));
 }
 
 // Success only when every value of both views was written; a write that fails ends the run

@@ -18,7 +18,7 @@ TEST(IoErrorText, EachCodeHasItsTextAndAnyOtherItsNumber) {
         {3, "Invalid filename."},
         {4, "Too many open files."},
         {5, "File access denied."},
-        {39, "Disk full."},   // ERROR_HANDLE_DISK_FULL
+        {39, "Disk full."},  // ERROR_HANDLE_DISK_FULL
         {100, "Read beyond end of file."},
         {101, "Disk full."},
         {106, "Invalid numeric input."},

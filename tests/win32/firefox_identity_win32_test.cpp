@@ -112,15 +112,18 @@ TEST_F(FirefoxIdentityOnDisk, FoldersWithoutFirefoxJsThatAreNoInstallationAreAWr
         void (*arrange)(const Text& folder);
     } cases[] = {
         {"defaults\\pref alone", [](const Text& folder) { MakeDefaultsPref(folder); }},
-        {"omni.ja alone", [](const Text& folder) {
+        {"omni.ja alone",
+         [](const Text& folder) {
              ScratchFolder::MakeFile(folder + "\\omni.ja", "PK");
              ScratchFolder::MakeFolder(folder + "\\defaults");
          }},
-        {"omni.ja a folder", [](const Text& folder) {
+        {"omni.ja a folder",
+         [](const Text& folder) {
              ScratchFolder::MakeFolder(folder + "\\omni.ja");
              MakeDefaultsPref(folder);
          }},
-        {"defaults\\pref a file", [](const Text& folder) {
+        {"defaults\\pref a file",
+         [](const Text& folder) {
              ScratchFolder::MakeFile(folder + "\\omni.ja", "PK");
              ScratchFolder::MakeFolder(folder + "\\defaults");
              ScratchFolder::MakeFile(folder + "\\defaults\\pref", "");

@@ -97,7 +97,8 @@ protected:
 // full as before and the user can free space and run again.
 TEST_F(FullDisk, ARewriteThatFillsTheDiskGivesBackWhatItTook) {
     std::string content;
-    for (int i = 0; content.size() < 96 * 1024; ++i) content += "pref(\"velmora.line." + std::to_string(i) + "\", 1);\n";
+    for (int i = 0; content.size() < 96 * 1024; ++i)
+        content += "pref(\"velmora.line." + std::to_string(i) + "\", 1);\n";
     ScratchFolder::MakeFile(Defaults(), content);
     FillDiskLeaving(Ballast(), 16 * 1024);
     const ULONGLONG before = FreeBytes(disk_);

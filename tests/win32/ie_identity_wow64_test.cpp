@@ -65,11 +65,13 @@ TEST_F(Wow64IeIdentity, ApplyWritesTheThreeValuesIntoBothViewsAndTheLanguageOnce
         EXPECT_EQ(RawGetWide(HKEY_CURRENT_USER, kInternational, L"AcceptLanguage", view), std::wstring(L"ru\0", 3))
             << ViewName(view);
     }
-    EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, L"Software\\Wow6432Node\\Microsoft\\Internet Explorer\\International"));
+    EXPECT_FALSE(
+        RawKeyExists(HKEY_CURRENT_USER, L"Software\\Wow6432Node\\Microsoft\\Internet Explorer\\International"));
 }
 
 TEST_F(Wow64IeIdentity, ASecondApplyReplacesTheValuesOfBothViews) {
-    for (const REGSAM view : kViews) ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, kUserAgent, L"Version", L"old", REG_SZ, view));
+    for (const REGSAM view : kViews)
+        ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, kUserAgent, L"Version", L"old", REG_SZ, view));
     FillPage();
     ApplyIeIdentity(page, registry, dialogs);
     cb4.SetText("MSIE 11.0");

@@ -35,8 +35,8 @@ inline void RawDeleteTree(HKEY root, const std::wstring& path, REGSAM view = 0) 
 }
 
 // Creates the key when it is missing.
-inline bool RawSet(HKEY root, const std::wstring& path, const std::wstring& name, DWORD type,
-                   const std::string& bytes, REGSAM view = 0) {
+inline bool RawSet(HKEY root, const std::wstring& path, const std::wstring& name, DWORD type, const std::string& bytes,
+                   REGSAM view = 0) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
@@ -53,8 +53,7 @@ inline bool RawSetText(HKEY root, const std::wstring& path, const std::wstring& 
     return RawSet(root, path, name, type, bytes, view);
 }
 
-inline std::optional<RawValue> RawGet(HKEY root, const std::wstring& path, const std::wstring& name,
-                                      REGSAM view = 0) {
+inline std::optional<RawValue> RawGet(HKEY root, const std::wstring& path, const std::wstring& name, REGSAM view = 0) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return std::nullopt;
     RawValue value;

@@ -56,7 +56,8 @@ std::optional<velmora::Text> ReadRegistryString(const RegistryKey& key, const st
 
 void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const velmora::Text& value) {
     OpenKey open;
-    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key, nullptr),
+    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key,
+                          nullptr),
           "RegCreateKeyExW");
     const std::wstring wide = win32::WideFromUtf8(value);
     Check(RegSetValueExW(open.key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
@@ -66,7 +67,8 @@ void WriteRegistryString(const RegistryKey& key, const std::wstring& name, const
 
 void WriteRegistryDword(const RegistryKey& key, const std::wstring& name, DWORD value) {
     OpenKey open;
-    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key, nullptr),
+    Check(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | key.view, nullptr, &open.key,
+                          nullptr),
           "RegCreateKeyExW");
     Check(RegSetValueExW(open.key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
           "RegSetValueExW");

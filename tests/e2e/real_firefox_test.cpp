@@ -1,0 +1,50 @@
+// The Firefox page for a real Firefox, typed into the real window. tests/e2e/real_firefox.py
+// prepares a private installation of Debian's firefox-esr (no firefox.js), runs this scenario
+// with the folder and the three choices in environment variables, and then lets a headless
+// Firefox fetch a page and compares the User-Agent header it sent. Run alone, it skips.
+#include <optional>
+
+#include "platform/win32/wide.h"
+#include "scenario.h"
+
+namespace velmora::e2e {
+namespace {
+
+std::optional<velmora::Text> EnvironmentText(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return win32::Utf8FromWide(value);
+}
+
+void TypeInto(const Window& box, const velmora::Text& text) {
+    EmptyBox(box);
+    box.TypeKeys(text);
+    ASSERT_EQ(box.Text(), text) << "typed into " << box.Describe();
+}
+
+TEST(RealFirefox, AppliesTheIdentityThroughTheWindow) {
+    const auto folder = EnvironmentText(L"VELMORA_REAL_FIREFOX_FOLDER");
+    const auto prefix = EnvironmentText(L"VELMORA_REAL_FIREFOX_UA");
+    const auto system = EnvironmentText(L"VELMORA_REAL_FIREFOX_OS");
+    const auto browser = EnvironmentText(L"VELMORA_REAL_FIREFOX_BROWSER");
+    if (!folder || !prefix || !system || !browser) GTEST_SKIP() << "run by tests/e2e/real_firefox.py";
+
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.SelectPage(1);
+    TypeInto(app.Control(ids::Edit1), *folder);
+    TypeInto(app.Control(ids::ffua), *prefix);
+    TypeInto(app.Control(ids::ffos), *system);
+    TypeInto(app.Control(ids::ffbr), *browser);
+    app.Control(ids::Button1).Click();
+    const Dialog done = app.WaitForDialog();
+    EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
+    done.Press(IDOK);
+    EXPECT_TRUE(app.NoDialogWithin(300ms));
+    EXPECT_EQ(app.Control(ids::Edit1).Text(), *folder + "\\");
+}
+
+}  // namespace
+}  // namespace velmora::e2e
