@@ -7,6 +7,15 @@
 namespace velmora::e2e {
 namespace {
 
+// Presses Apply, answers the message it shows with OK and gives that message's text.
+velmora::Text ApplyAndAnswer(const Velmora& app) {
+    app.Control(ids::Button1).Click();
+    const Dialog message = app.WaitForDialog();
+    const velmora::Text text = message.Text();
+    message.Press(IDOK);
+    return text;
+}
+
 void TypeFolder(const Velmora& app, const velmora::Text& folder) {
     app.SelectPage(1);
     EmptyBox(app.Control(ids::Edit1));
@@ -24,10 +33,7 @@ TEST(FirefoxIdentity, ReplacesTheOverrideLineAndAmendsTheFolder) {
     TypeFolder(app, folder);
     EmptyBox(app.Control(ids::ffos));
     app.Control(ids::ffos).TypeKeys("Linux 2.4.18-3 i686");
-    app.Control(ids::Button1).Click();
-    const Dialog done = app.WaitForDialog();
-    EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
-    done.Press(IDOK);
+    EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
     EXPECT_EQ(firefox.Content(),
               "// prefs\r\n"
               "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Linux 2.4.18-3 i686)\");\r\n"
@@ -44,10 +50,7 @@ TEST(FirefoxIdentity, AFolderWithoutADefaultsFileIsReportedAndKeepsItsBackslash)
     velmora::Text folder = firefox.Path();
     folder.pop_back();
     TypeFolder(app, folder);
-    app.Control(ids::Button1).Click();
-    const Dialog message = app.WaitForDialog();
-    EXPECT_EQ(message.Text(), "Неверный путь к Firefox");
-    message.Press(IDOK);
+    EXPECT_EQ(ApplyAndAnswer(app), "Неверный путь к Firefox");
     EXPECT_TRUE(app.NoDialogWithin(300ms));
     EXPECT_EQ(app.Control(ids::Edit1).Text(), firefox.Path());
     EXPECT_FALSE(std::filesystem::exists(firefox.DefaultsFile()));
@@ -66,10 +69,7 @@ TEST(FirefoxIdentity, AChosenSeparatorIsAMissingChoice) {
     for (int i = 0; i < 40 && box.Selection() != 9; ++i) app.PressKey(VK_DOWN);
     ASSERT_EQ(box.Selection(), 9);
     EXPECT_EQ(box.Text(), "");
-    app.Control(ids::Button1).Click();
-    const Dialog message = app.WaitForDialog();
-    EXPECT_EQ(message.Text(), "Вы забыли указать Операционную Систему");
-    message.Press(IDOK);
+    EXPECT_EQ(ApplyAndAnswer(app), "Вы забыли указать Операционную Систему");
     EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\n");
 }
 
@@ -88,10 +88,7 @@ TEST(FirefoxIdentity, TheFolderIsUsedExactlyAsTyped) {
         velmora::Text folder = firefox.Path();
         folder.pop_back();
         TypeFolder(app, folder);
-        app.Control(ids::Button1).Click();
-        const Dialog done = app.WaitForDialog();
-        EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
-        done.Press(IDOK);
+        EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
         EXPECT_EQ(app.Control(ids::Edit1).Text(), firefox.Path()) << "the box shows what was typed and the backslash";
         EXPECT_NE(firefox.Content(), original) << "the folder typed is rewritten";
         EXPECT_EQ(lookAlike.Content(), original) << "its look-alike stays as it was";
@@ -103,10 +100,7 @@ TEST(FirefoxIdentity, AFolderInTheLongPathFormIsAccepted) {
     auto app = Velmora::Start();
     app.BringToFront();
     TypeFolder(app, "\\\\?\\" + firefox.Path());
-    app.Control(ids::Button1).Click();
-    const Dialog done = app.WaitForDialog();
-    EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
-    done.Press(IDOK);
+    EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
     EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\r\n" + velmora::testing::kFiveAddedLines);
 }
 
@@ -118,10 +112,7 @@ TEST(FirefoxIdentity, AControlCharacterPutIntoAChoiceIsRefused) {
     app.BringToFront();
     TypeFolder(app, firefox.Path());
     app.Control(ids::ffbr).Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"MSIE 6.0\x1a"));
-    app.Control(ids::Button1).Click();
-    const Dialog message = app.WaitForDialog();
-    EXPECT_EQ(message.Text(), "Недопустимый символ в поле «Версия Браузера»");
-    message.Press(IDOK);
+    EXPECT_EQ(ApplyAndAnswer(app), "Недопустимый символ в поле «Версия Браузера»");
     EXPECT_TRUE(app.NoDialogWithin(300ms));
     EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\n");
     EXPECT_FALSE(firefox.TemporaryExists());

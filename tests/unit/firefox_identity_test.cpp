@@ -43,7 +43,7 @@ TEST_F(FirefoxIdentity, RewritesTheDefaultsFileInPlaceAndSaysSo) {
     EXPECT_EQ(files.OpenHandles(), 0);
 }
 
-TEST_F(FirefoxIdentity, ReportsOnlyTheFirstMissingChoiceAndTouchesNothing) {
+TEST_F(FirefoxIdentity, ReportsOnlyTheFirstMissingOrUnwritableChoiceAndTouchesNothing) {
     struct Case {
         Text ua, os, br, message;
     };
@@ -53,33 +53,15 @@ TEST_F(FirefoxIdentity, ReportsOnlyTheFirstMissingChoiceAndTouchesNothing) {
         {"Mozilla/5.0", "", "", "Вы забыли указать Операционную Систему"},
         {"Mozilla/5.0", "", "MSIE 6.0", "Вы забыли указать Операционную Систему"},
         {"Mozilla/5.0", "Windows XP", "", "Вы забыли указать версию браузера"},
-    };
-    files.AddFile(kDefaults, "a\n");
-    for (const auto& c : cases) {
-        ffua.SetText(c.ua);
-        ffos.SetText(c.os);
-        ffbr.SetText(c.br);
-        dialogs.messages.clear();
-        Apply();
-        EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message});
-        EXPECT_EQ(edit1.GetText(), kFolder) << "Edit1 is not amended";
-        EXPECT_EQ(files.ContentOf(kDefaults), "a\n");
-        EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
-    }
-}
-
-// A line end, a Ctrl-Z or half a surrogate pair, which any program can put into a box with
-// WM_SETTEXT, would split the override line, end the file for its next reader or make Firefox
-// drop the line: refused with the box's name, before the folder or any file is touched.
-TEST_F(FirefoxIdentity, RefusesAChoiceTheOverrideLineCannotCarry) {
-    const struct {
-        Text ua, os, br, message;
-    } cases[] = {
+        // A line end, a Ctrl-Z or half a surrogate pair, which any program can put into a box
+        // with WM_SETTEXT, would split the override line, end the file for its next reader or
+        // make Firefox drop the line: refused with the box's name.
         {"Mozilla/5.0\r\npref(\"x\", 1);", "Windows XP", "MSIE 6.0", "Недопустимый символ в поле «User-Agent»"},
         {"Mozilla/5.0", "Windows\x1a XP", "MSIE 6.0", "Недопустимый символ в поле «Операционная система»"},
         {"Mozilla/5.0", "Windows XP", "MSIE\t6.0", "Недопустимый символ в поле «Версия Браузера»"},
         {"Mozilla/5.0", "Windows XP", std::string("MSIE\0", 5), "Недопустимый символ в поле «Версия Браузера»"},
         {"Mozilla\n", "Windows\n", "MSIE\n", "Недопустимый символ в поле «User-Agent»"},
+        {"", "Windows\n", "MSIE\n", "Вы забыли указать User-Agent"},
         {"Mozilla/5.0 \xed\xa0\xbc", "Windows XP", "MSIE 6.0", "Недопустимый символ в поле «User-Agent»"},
         {"Mozilla/5.0", "\xed\xb0\x80", "MSIE 6.0", "Недопустимый символ в поле «Операционная система»"},
     };
@@ -90,7 +72,7 @@ TEST_F(FirefoxIdentity, RefusesAChoiceTheOverrideLineCannotCarry) {
         ffbr.SetText(c.br);
         dialogs.messages.clear();
         Apply();
-        EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.ua << c.os << c.br;
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message});
         EXPECT_EQ(edit1.GetText(), kFolder) << "Edit1 is not amended";
         EXPECT_EQ(files.ContentOf(kDefaults), "a\n");
         EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
