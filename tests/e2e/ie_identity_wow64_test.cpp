@@ -3,6 +3,9 @@
 // and start-up shows the 64-bit view, the one the system's browser engine reads. Each view is
 // read from outside the program, with the flag that names it. Only tests/win64/run.sh runs the
 // Wow64* scenarios, in that prefix.
+#include <iostream>
+#include <string>
+
 #include "scenario.h"
 
 namespace velmora::e2e {
@@ -10,6 +13,57 @@ namespace {
 
 const velmora::Text kSuccess = "Даные успешно ИЗМЕНЕНЫ...";
 const std::wstring kUserAgentNames[] = {L"", L"Platform", L"Version"};
+
+// What Wine's own reg.exe, another program, shows of the User Agent key in one view
+// ("/reg:64" or "/reg:32"): its output as it wrote it.
+std::string RegQueryUserAgent(const wchar_t* view) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) throw DriverError("CreatePipe failed");
+    const UniqueHandle reader(readEnd);
+    UniqueHandle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::wstring command = L"reg.exe query \"HKLM\\" + IeUserAgentKey().path + L"\" " + view;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &started))
+        throw DriverError("reg.exe did not start");
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    writer.reset();  // so that the read ends when reg.exe does
+    std::string output;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) output.append(buffer, read);
+    WaitForSingleObject(started.hProcess, 30000);
+    return output;
+}
+
+// True when one line of reg.exe's output is the value `name` of type REG_SZ holding `data`. An
+// empty name is the unnamed value, which reg.exe shows by a name in parentheses in the language
+// (and OEM code page) of the system: "(Default)", "(По умолчанию)".
+bool ShowsValue(const std::string& output, const std::string& name, const std::string& data) {
+    const std::string tail = "    REG_SZ    " + data;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (name.empty() ? line.rfind("    (", 0) == 0 && line.size() > tail.size() + 5 &&
+                               line.compare(line.size() - tail.size() - 1, tail.size() + 1, ")" + tail) == 0
+                         : line == "    " + name + tail)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 RegistryKey UserAgentIn64() { return InView(IeUserAgentKey(), KEY_WOW64_64KEY); }
 RegistryKey UserAgentIn32() { return InView(IeUserAgentKey(), KEY_WOW64_32KEY); }
@@ -50,6 +104,14 @@ TEST_F(Wow64IeIdentity, ApplyWritesTheThreeValuesIntoBothViewsAndTheLanguageOnce
         EXPECT_EQ(ReadRegistryString(key, L""), "Mozilla/4.0") << view;
         EXPECT_EQ(ReadRegistryString(key, L"Platform"), "Windows NT 5.1") << view;
         EXPECT_EQ(ReadRegistryString(key, L"Version"), "MSIE 6.0") << view;
+    }
+    // And as another program shows them, for each view.
+    for (const wchar_t* view : {L"/reg:64", L"/reg:32"}) {
+        const std::string shown = RegQueryUserAgent(view);
+        std::cout << "reg query ... " << Utf8From(view) << ":\n" << shown;
+        EXPECT_TRUE(ShowsValue(shown, "", "Mozilla/4.0")) << Utf8From(view);
+        EXPECT_TRUE(ShowsValue(shown, "Platform", "Windows NT 5.1")) << Utf8From(view);
+        EXPECT_TRUE(ShowsValue(shown, "Version", "MSIE 6.0")) << Utf8From(view);
     }
     for (const REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_64KEY}, REGSAM{KEY_WOW64_32KEY}})
         EXPECT_EQ(ReadRegistryString(InView(IeInternationalKey(), view), L"AcceptLanguage"), "ru")

@@ -91,6 +91,8 @@ TYPED_TEST_P(FileSystemContract, FolderExistsOnlyForFolders) {
     EXPECT_FALSE(this->files.FolderExists(env.Path("missing")));
     EXPECT_FALSE(this->files.FolderExists(env.Path("missing\\pref")));
     EXPECT_FALSE(this->files.FolderExists(env.Path("omni.ja\\pref")));
+    EXPECT_FALSE(this->files.FolderExists(env.Path("def*"))) << "a wildcard names no folder";
+    EXPECT_FALSE(this->files.FolderExists(env.Path("defaults\\pre?")));
 }
 
 TYPED_TEST_P(FileSystemContract, CreateForWritingCreatesOrEmptiesAndKeepsWhatIsWritten) {
