@@ -17,6 +17,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -298,6 +299,11 @@ def fetch_with_firefox(installation, work, server, dead_port, name):
             except subprocess.TimeoutExpired:
                 firefox.kill()
                 firefox.wait()
+            # Its content processes are in the session it was started in, and go with it.
+            try:
+                os.killpg(firefox.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
     request = server.request_for("/" + name)
     if request is None:
         with open(log_path, "rb") as log:
