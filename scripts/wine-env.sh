@@ -3,6 +3,13 @@
 # no Wine debug chatter. The user's own prefix is never touched.
 velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${VELMORA_WINEPREFIX:-$velmora_root/build/wineprefix}"
+# A home folder of the prefix's own. Wine links a new prefix's Desktop, Documents and the rest to
+# the home folder and keeps its font caches and desktop entries under it; with the user's home,
+# a test's result would depend on what that person keeps there, and the tests would read and
+# write far outside the tree they own. wine-prefix.sh creates it.
+export HOME="$WINEPREFIX/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installers, no desktop menu entries.
