@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,12 @@ std::optional<DWORD> DwordValue(HKEY key, const wchar_t* name) {
         return std::nullopt;
     }
     return value;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    std::string out;
+    for (wchar_t c : wide) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
 }
 
 // Everything under a set of folders and registry keys, one line per file (with its size) or per
@@ -233,6 +240,10 @@ Snapshot TakeSnapshot() {
         const std::wstring real = RealPath(folder);
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SamePath(real, folder)) {
             s[folder] = L"<link>";
+            static std::set<std::wstring> told;
+            if (told.insert(folder).second)
+                fprintf(stderr, "not walked, it leads out of the prefix: %s -> %s\n", Narrow(folder).c_str(),
+                        Narrow(real).c_str());
             continue;
         }
         s[folder] = L"<folder>";
@@ -241,12 +252,6 @@ Snapshot TakeSnapshot() {
     AddKeys(HKEY_LOCAL_MACHINE, L"Software", L"HKLM\\Software", s);
     AddKeys(HKEY_CURRENT_USER, L"Software", L"HKCU\\Software", s);
     return s;
-}
-
-std::string Narrow(const std::wstring& wide) {
-    std::string out;
-    for (wchar_t c : wide) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
 }
 
 std::string Differences(const Snapshot& before, const Snapshot& after) {
