@@ -2,7 +2,8 @@
 # Builds what a Windows user downloads, in dist/: velmora.exe (release build, stripped, needing
 # no DLL beyond the system's), the portable zip with the README and the licence, and the NSIS
 # installer. Fails, leaving no artifact in dist/, when the build fails or the executable imports a
-# DLL that a bare Windows does not have (scripts/check-imports.sh).
+# DLL that a bare Windows does not have (scripts/check-imports.sh). VELMORA_DIST_DIR names another
+# folder for the artifacts: the release tests build theirs inside the build tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,7 +18,7 @@ if ! grep -q "VALUE \"ProductVersion\", \"$version\"" src/app/velmora.rc ||
 fi
 
 # A failed run leaves no artifact, not even the last run's, which would pass for this one's.
-dist="$root/dist"
+dist="${VELMORA_DIST_DIR:-$root/dist}"
 exe="$dist/velmora.exe"
 zipfile="$dist/velmora-$version-portable.zip"
 setup="$dist/velmora-$version-setup.exe"
@@ -58,7 +59,7 @@ makensis -V2 -INPUTCHARSET UTF8 \
 mv "$work/velmora.exe" "$exe"
 mv "$work/portable.zip" "$zipfile"
 mv "$work/setup.exe" "$setup"
-printf 'Built in dist/ (version %s; velmora.exe imports %s):\n' "$version" "$(echo $imports | tr ' ' ',')"
+printf 'Built in %s (version %s; velmora.exe imports %s):\n' "$dist" "$version" "$(echo $imports | tr ' ' ',')"
 for f in "$exe" "$zipfile" "$setup"; do
   printf '  %-28s %9d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
 done

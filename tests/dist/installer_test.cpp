@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,10 @@ namespace {
 std::wstring g_installer;
 
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
+
+// What one step (an install, an uninstall, the program's window) may take. The whole run must end
+// within a minute (ctest stops it then); a step that hangs is reported by name well before.
+constexpr DWORD kStepMilliseconds = 20000;
 
 class Handle {
 public:
@@ -99,38 +104,82 @@ std::optional<DWORD> DwordValue(HKEY key, const wchar_t* name) {
     return value;
 }
 
+std::string Narrow(const std::wstring& wide) {
+    std::string out;
+    for (wchar_t c : wide) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
 // Everything under a set of folders and registry keys, one line per file (with its size) or per
 // value (with its type and data), so two snapshots compare as maps.
 using Snapshot = std::map<std::wstring, std::wstring>;
 
-void AddFiles(const std::wstring& folder, Snapshot& out) {
+bool SamePath(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+// Where a file or folder really lies, as a DOS path without the "\\?\" prefix; empty when it cannot
+// be opened. For a link or a junction that is where it leads; so it is for a Unix symbolic link
+// under Wine, which then names the Z: drive and the Unix path it points to.
+std::wstring RealPath(const std::wstring& path) {
+    Handle item(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (item.get() == nullptr) return L"";
+    std::wstring real(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(item.get(), real.data(), static_cast<DWORD>(real.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return L"";
+        if (n < real.size()) {
+            real.resize(n);
+            break;
+        }
+        real.resize(n + 1);
+    }
+    const std::wstring unc = L"\\\\?\\UNC\\", local = L"\\\\?\\";
+    if (real.compare(0, unc.size(), unc) == 0) return L"\\\\" + real.substr(unc.size());
+    if (real.compare(0, local.size(), local) == 0) return real.substr(local.size());
+    return real;
+}
+
+// A folder's files and folders, without ever leaving it: an entry marked as a link or a reparse
+// point is listed as one and not entered, and neither is a folder whose real path is not the one
+// the walk reached it by (a link that is not marked as one). `real` is the folder's own real path.
+// Temporary folders are listed but not entered: the uninstaller runs from a copy of itself there,
+// which outlives it.
+void AddFiles(const std::wstring& folder, const std::wstring& real, Snapshot& out) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    velmora::win32::UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search) return;
     do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
         const std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out[path] = L"<folder>";
-            if (_wcsicmp(name.c_str(), L"Temp") != 0) AddFiles(path, out);
-        } else {
+        const std::wstring realPath = real + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            out[path] = L"<link>";
+        } else if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             out[path] = std::to_wstring(found.nFileSizeLow);
+        } else if (const std::wstring where = RealPath(path); !SamePath(where, realPath)) {
+            out[path] = where.empty() ? L"<folder that does not open>" : L"<link>";
+        } else {
+            out[path] = L"<folder>";
+            if (_wcsicmp(name.c_str(), L"Temp") != 0) AddFiles(path, realPath, out);
         }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
 }
 
-void AddKeys(HKEY root, const std::wstring& path, const std::wstring& label, Snapshot& out) {
-    const auto key = OpenKeyForReading(root, path);
-    if (key.get() == nullptr) return;
-    out[label + path] = L"<key>";
-    std::vector<wchar_t> name(16384);
+// A key's values and, depth first, its subkeys. A registry link is opened as itself, so that its
+// one value, the key it names, is listed, and what it leads to is not walked through it.
+void AddKeys(HKEY parent, const std::wstring& name, const std::wstring& label, Snapshot& out) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &opened) != ERROR_SUCCESS) return;
+    const velmora::win32::UniqueHkey key(opened);
+    out[label] = L"<key>";
+    std::vector<wchar_t> valueName(16384);
     std::vector<BYTE> data(1 << 16);
     for (DWORD i = 0;; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
+        DWORD nameLength = static_cast<DWORD>(valueName.size()), type = 0, size = static_cast<DWORD>(data.size());
         const LSTATUS status =
-            RegEnumValueW(key.get(), i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+            RegEnumValueW(key.get(), i, valueName.data(), &nameLength, nullptr, &type, data.data(), &size);
         if (status == ERROR_NO_MORE_ITEMS) break;
         if (status == ERROR_MORE_DATA) {
             data.resize(data.size() * 4);
@@ -143,38 +192,66 @@ void AddKeys(HKEY root, const std::wstring& path, const std::wstring& label, Sna
             text += static_cast<wchar_t>(L'a' + (data[b] >> 4));
             text += static_cast<wchar_t>(L'a' + (data[b] & 15));
         }
-        out[label + path + L" @" + std::wstring(name.data(), nameLength)] = text;
+        out[label + L" @" + std::wstring(valueName.data(), nameLength)] = text;
     }
     std::vector<std::wstring> subkeys;
+    std::vector<wchar_t> subkey(256);
     for (DWORD i = 0;; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key.get(), i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
+        DWORD length = static_cast<DWORD>(subkey.size());
+        if (RegEnumKeyExW(key.get(), i, subkey.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        }
-        subkeys.emplace_back(name.data(), nameLength);
+        subkeys.emplace_back(subkey.data(), length);
     }
-    for (const auto& sub : subkeys) AddKeys(root, path + L"\\" + sub, label, out);
+    for (const auto& sub : subkeys) AddKeys(key.get(), sub, label + L"\\" + sub, out);
 }
 
-// What an install could reach: the program folders, the Start menus, the application-data
-// folders (where the browsers keep their profiles) and both software hives.
+// The folders an install could reach in the prefix: the program folders, the Start menus, the
+// desktops and the application-data folders (where the browsers keep their profiles). One inside
+// another is walked once, with the outer one.
+std::vector<std::wstring> InstallReach() {
+    std::vector<std::wstring> folders;
+    for (int csidl :
+         {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU, CSIDL_COMMON_APPDATA,
+          CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY}) {
+        const std::wstring folder = FolderPath(csidl);
+        if (!folder.empty()) folders.push_back(folder);
+    }
+    std::vector<std::wstring> outermost;
+    for (const auto& folder : folders) {
+        bool inside = false;
+        for (const auto& other : folders) {
+            const std::wstring head = other + L"\\";
+            inside = inside || (folder.size() > head.size() && SamePath(folder.substr(0, head.size()), head));
+        }
+        bool listed = false;
+        for (const auto& kept : outermost) listed = listed || SamePath(kept, folder);
+        if (!inside && !listed) outermost.push_back(folder);
+    }
+    return outermost;
+}
+
+// Those folders and both software hives. A folder that is itself a link (in a prefix whose Desktop
+// leads to the Linux home, say) is listed as one and not walked: the walk stays in the prefix.
 Snapshot TakeSnapshot() {
     Snapshot s;
-    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_COMMON_STARTMENU, CSIDL_STARTMENU, CSIDL_COMMON_APPDATA, CSIDL_APPDATA,
-                      CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY}) {
-        const std::wstring folder = FolderPath(csidl);
-        if (!folder.empty()) AddFiles(folder, s);
+    for (const auto& folder : InstallReach()) {
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+        const std::wstring real = RealPath(folder);
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SamePath(real, folder)) {
+            s[folder] = L"<link>";
+            static std::set<std::wstring> told;
+            if (told.insert(folder).second)
+                fprintf(stderr, "not walked, it leads out of the prefix: %s -> %s\n", Narrow(folder).c_str(),
+                        Narrow(real).c_str());
+            continue;
+        }
+        s[folder] = L"<folder>";
+        AddFiles(folder, real, s);
     }
-    AddKeys(HKEY_LOCAL_MACHINE, L"Software", L"HKLM\\", s);
-    AddKeys(HKEY_CURRENT_USER, L"Software", L"HKCU\\", s);
+    AddKeys(HKEY_LOCAL_MACHINE, L"Software", L"HKLM\\Software", s);
+    AddKeys(HKEY_CURRENT_USER, L"Software", L"HKCU\\Software", s);
     return s;
-}
-
-std::string Narrow(const std::wstring& wide) {
-    std::string out;
-    for (wchar_t c : wide) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
 }
 
 std::string Differences(const Snapshot& before, const Snapshot& after) {
@@ -272,7 +349,7 @@ Outcome RunWithDescendants(const std::wstring& commandLine, DWORD milliseconds) 
     return run;
 }
 
-HWND WaitForMainWindow(DWORD pid, std::chrono::seconds limit) {
+HWND WaitForMainWindow(DWORD pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (HWND window = velmora::probe::FindShownWindow(pid, L"TForm1")) return window;
@@ -304,7 +381,7 @@ std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_
 
 std::wstring InstallFolder() { return FolderPath(CSIDL_PROGRAM_FILES) + L"\\Velmora"; }
 
-Outcome InstallSilently() { return WaitFor(Start(L"\"" + g_installer + L"\" /S").get(), 120000); }
+Outcome InstallSilently() { return WaitFor(Start(L"\"" + g_installer + L"\" /S").get(), kStepMilliseconds); }
 
 // What Add/Remove Programs runs for a silent uninstall, as the installer registered it.
 std::wstring QuietUninstallCommand() {
@@ -317,7 +394,7 @@ class RunningVelmora {
 public:
     explicit RunningVelmora(const std::wstring& exe) : process_(Start(L"\"" + exe + L"\"")) {
         if (process_.get() != nullptr)
-            window_ = WaitForMainWindow(GetProcessId(process_.get()), std::chrono::seconds(30));
+            window_ = WaitForMainWindow(GetProcessId(process_.get()), std::chrono::milliseconds(kStepMilliseconds));
     }
     ~RunningVelmora() {
         if (process_.get() == nullptr) return;
@@ -334,11 +411,46 @@ private:
     HWND window_ = nullptr;
 };
 
+// Velmora's start opens its Internet Explorer key (HKLM) for writing, which creates the key where
+// it is missing: the program's own doing, which the installer neither adds nor has to take away.
+// So the key is there before the first snapshot, in a fresh prefix too, and the keys made for it
+// go again when the test ends.
+class ProgramsOwnKey {
+public:
+    ProgramsOwnKey() {
+        std::wstring path;
+        for (const wchar_t* part :
+             {L"SOFTWARE", L"Microsoft", L"Windows", L"CurrentVersion", L"Internet Settings", L"5.0", L"User Agent"}) {
+            path += (path.empty() ? L"" : L"\\") + std::wstring(part);
+            if (OpenKeyForReading(HKEY_LOCAL_MACHINE, path).get() == nullptr) made_.insert(made_.begin(), path);
+        }
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS)
+            RegCloseKey(key);
+    }
+    // Deepest first; a key that has gained a subkey meanwhile stays.
+    ~ProgramsOwnKey() {
+        for (const auto& path : made_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    }
+    ProgramsOwnKey(const ProgramsOwnKey&) = delete;
+    ProgramsOwnKey& operator=(const ProgramsOwnKey&) = delete;
+
+private:
+    std::vector<std::wstring> made_;
+};
+
+bool Lists(const Snapshot& snapshot, const std::wstring& what) {
+    for (const auto& entry : snapshot)
+        if (SamePath(entry.first, what)) return true;
+    return false;
+}
+
 // Leaves the prefix without Velmora however the test ends, so one failed run does not fail the next.
 struct UninstallOnExit {
     ~UninstallOnExit() {
         const std::wstring quiet = QuietUninstallCommand();
-        if (!quiet.empty()) RunWithDescendants(quiet, 120000);
+        if (!quiet.empty()) RunWithDescendants(quiet, kStepMilliseconds);
     }
 };
 
@@ -348,11 +460,12 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     ASSERT_TRUE(builtExe) << "no velmora.exe beside the installer";
     ASSERT_EQ(OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr)
         << "Velmora is already installed in this prefix; uninstall it first";
+    const ProgramsOwnKey programsOwnKey;
     const Snapshot before = TakeSnapshot();
     UninstallOnExit uninstallOnExit;
 
     const Outcome install = InstallSilently();
-    ASSERT_TRUE(install.finished) << "the silent install did not end within two minutes";
+    ASSERT_TRUE(install.finished) << "the silent install did not end in time";
     ASSERT_EQ(install.exitCode, 0u);
 
     const std::wstring dir = InstallFolder();
@@ -395,14 +508,23 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     ASSERT_TRUE(Exists(shortcut)) << "no Start menu shortcut " << Narrow(shortcut);
     EXPECT_EQ(_wcsicmp(ShortcutTarget(shortcut).c_str(), exe.c_str()), 0) << Narrow(ShortcutTarget(shortcut));
 
+    // The snapshot reaches what the install put down; a walk that missed it would find nothing
+    // left behind, whatever the uninstaller did.
+    {
+        const Snapshot installed = TakeSnapshot();
+        for (const std::wstring& what : {exe, shortcut, L"HKLM\\" + std::wstring(kUninstallKey) + L" @DisplayName"}) {
+            EXPECT_TRUE(Lists(installed, what) && !Lists(before, what)) << "the snapshot does not see " << Narrow(what);
+        }
+    }
+
     {
         RunningVelmora velmora(exe);
         ASSERT_TRUE(velmora.started()) << "the installed program does not start, error " << GetLastError();
         EXPECT_NE(velmora.window(), nullptr) << "the installed program shows no TForm1 window";
     }
 
-    const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), 120000);
-    ASSERT_TRUE(uninstall.finished) << "the silent uninstall did not end within two minutes";
+    const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), kStepMilliseconds);
+    ASSERT_TRUE(uninstall.finished) << "the silent uninstall did not end in time";
     EXPECT_EQ(uninstall.exitCode, 0u);
     EXPECT_FALSE(Exists(dir)) << "the install folder is still there";
     EXPECT_FALSE(Exists(shortcut)) << "the shortcut is still there";
@@ -463,7 +585,7 @@ TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
     {
         RunningVelmora velmora(dir + L"\\velmora.exe");
         ASSERT_NE(velmora.window(), nullptr);
-        const Outcome refused = RunWithDescendants(QuietUninstallCommand(), 120000);
+        const Outcome refused = RunWithDescendants(QuietUninstallCommand(), kStepMilliseconds);
         ASSERT_TRUE(refused.finished);
         EXPECT_NE(refused.exitCode, 0u) << "the uninstaller reports success with the program still there";
         for (const wchar_t* name : {L"velmora.exe", L"README.md", L"LICENSE", L"uninstall.exe"}) {
@@ -472,7 +594,7 @@ TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
         EXPECT_TRUE(Exists(shortcut)) << "the shortcut was removed while Velmora ran";
         EXPECT_NE(OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey).get(), nullptr) << "the entry was removed while Velmora ran";
     }
-    const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), 120000);
+    const Outcome uninstall = RunWithDescendants(QuietUninstallCommand(), kStepMilliseconds);
     ASSERT_TRUE(uninstall.finished);
     EXPECT_EQ(uninstall.exitCode, 0u);
     EXPECT_FALSE(Exists(dir)) << "once Velmora has ended, the uninstall goes through";
