@@ -17,6 +17,7 @@ constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
 constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
 constexpr NTSTATUS kObjectPathNotFound = static_cast<NTSTATUS>(0xC000003A);
 constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
+constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t kListingBytes = 64 * 1024;
@@ -97,6 +98,8 @@ bool Win32Folder::Next(std::u16string& name) {
                 break;
             }
             name.assign(reinterpret_cast<const char16_t*>(record->FileName), record->FileNameLength / sizeof(WCHAR));
+            lastName_ = name;
+            lastAttributes_ = record->FileAttributes;
             const std::size_t next = record->NextEntryOffset;
             if (next == 0 || next > capacity - position_)
                 pending_ = false;
@@ -121,7 +124,7 @@ bool Win32Folder::Next(std::u16string& name) {
     return false;
 }
 
-long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, UniqueFileHandle& entry) const {
+long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const {
     UNICODE_STRING unicode;
     unicode.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
     unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(WCHAR));
@@ -130,40 +133,58 @@ long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, UniqueFileHa
     InitializeObjectAttributes(&attributes, &unicode, 0, folder_.get(), nullptr);
     IO_STATUS_BLOCK io{};
     HANDLE handle = nullptr;
-    const NTSTATUS status =
-        NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
-                     FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    const NTSTATUS status = NtCreateFile(
+        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+        options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
     if (NT_SUCCESS(status)) entry.reset(handle);
     return status;
+}
+
+bool Win32Folder::IsItself(HANDLE entry, std::u16string_view name) {
+    if (!FullNameOf(entry, entryName_, nameBuffer_)) return false;
+    // The entry itself is the folder's full name, a backslash and the name. Compared as the file
+    // system compares names, ignoring case, since it may give back the folder's part in another
+    // case than it was opened with; what differs otherwise is a link's target or another entry.
+    const std::size_t prefix = fullName_.size();
+    return entryName_.size() == prefix + 1 + name.size() && entryName_[prefix] == L'\\' &&
+           SameNoCase(entryName_.data(), prefix, fullName_.data(), prefix) &&
+           SameNoCase(entryName_.data() + prefix + 1, name.size(), reinterpret_cast<const wchar_t*>(name.data()),
+                      name.size());
 }
 
 Win32Folder::Kind Win32Folder::Inspect(HANDLE entry, std::u16string_view name) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof(tag))) return Kind::Unknown;
     if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::Elsewhere;
-    if (!FullNameOf(entry, entryName_, nameBuffer_)) return Kind::Unknown;
-    // The entry itself is the folder's full name, a backslash and the name. Compared as the file
-    // system compares names, ignoring case, since it may give back the folder's part in another
-    // case than it was opened with; what differs otherwise is a link's target or another entry.
-    const std::size_t prefix = fullName_.size();
-    const bool itself = entryName_.size() == prefix + 1 + name.size() && entryName_[prefix] == L'\\' &&
-                        SameNoCase(entryName_.data(), prefix, fullName_.data(), prefix) &&
-                        SameNoCase(entryName_.data() + prefix + 1, name.size(),
-                                   reinterpret_cast<const wchar_t*>(name.data()), name.size());
-    if (!itself) return Kind::Elsewhere;
+    if (!IsItself(entry, name)) return Kind::Elsewhere;
     return (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Subfolder : Kind::File;
 }
 
 Removal Win32Folder::RemoveFile(std::u16string_view name) {
     if (!IsNameByItself(name)) return Removal::Refused;
     UniqueFileHandle entry;
-    const NTSTATUS status = OpenEntry(name, DELETE | FILE_READ_ATTRIBUTES, entry);
+    Kind kind = Kind::Unknown;
+    NTSTATUS status = 0;
+    if (name == lastName_) {
+        // The listing has just said what the entry is, so only the full name is asked of the
+        // opened entry: a third fewer calls per file under Wine. Something put in the entry's place
+        // since is opened as itself all the same (no reparse point is followed), and a folder is
+        // not opened as a file; under Wine, a link's target still fails the full name.
+        if (lastAttributes_ & FILE_ATTRIBUTE_REPARSE_POINT) return Removal::Elsewhere;
+        if (lastAttributes_ & FILE_ATTRIBUTE_DIRECTORY) return Removal::Folder;
+        status = OpenEntry(name, DELETE, FILE_NON_DIRECTORY_FILE, entry);
+        if (status == kFileIsADirectory) return Removal::Folder;
+        if (NT_SUCCESS(status)) kind = IsItself(entry.get(), name) ? Kind::File : Kind::Elsewhere;
+    } else {
+        status = OpenEntry(name, DELETE | FILE_READ_ATTRIBUTES, 0, entry);
+        if (NT_SUCCESS(status)) kind = Inspect(entry.get(), name);
+    }
     if (!NT_SUCCESS(status)) {
         const bool missing = status == kObjectNameNotFound || status == kObjectPathNotFound || status == kNoSuchFile ||
                              status == kDeletePending;
         return missing ? Removal::Missing : Removal::Refused;
     }
-    switch (Inspect(entry.get(), name)) {
+    switch (kind) {
         case Kind::Elsewhere: return Removal::Elsewhere;
         case Kind::Subfolder: return Removal::Folder;  // an empty one would go with the disposition below
         case Kind::Unknown: return Removal::Refused;
@@ -181,7 +202,7 @@ bool Win32Folder::ClearAttributes(std::u16string_view name) {
     UniqueFileHandle entry;
     // No delete access: another program's handle that does not share deletion does not stand in
     // the way, as it does not for SetFileAttributesW.
-    if (!NT_SUCCESS(OpenEntry(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, entry))) return false;
+    if (!NT_SUCCESS(OpenEntry(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, entry))) return false;
     const Kind kind = Inspect(entry.get(), name);
     if (kind != Kind::File && kind != Kind::Subfolder) return false;
     FILE_BASIC_INFO basic{};  // times of zero are left as they are

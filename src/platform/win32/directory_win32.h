@@ -31,8 +31,11 @@ private:
     enum class Kind { File, Subfolder, Elsewhere, Unknown };
 
     Win32Folder(UniqueFileHandle folder, std::wstring fullName);
-    // STATUS of opening `name` directly inside the folder; `entry` holds it on success.
-    long OpenEntry(std::u16string_view name, DWORD access, UniqueFileHandle& entry) const;
+    // STATUS of opening `name` directly inside the folder (with NtCreateFile's `options` besides
+    // those that keep it from following a reparse point); `entry` holds it on success.
+    long OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const;
+    // Whether the opened entry's full name is the folder's, a backslash and `name`.
+    bool IsItself(HANDLE entry, std::u16string_view name);
     // What the opened entry is, Elsewhere unless it is the entry `name` itself.
     Kind Inspect(HANDLE entry, std::u16string_view name);
 
@@ -43,6 +46,8 @@ private:
     std::vector<unsigned long long> listing_;  // FILE_FULL_DIR_INFO records, 8-byte aligned
     std::size_t position_ = 0;                 // byte offset of the next record not yet handed out
     bool pending_ = false;                     // listing_ holds records from position_ on
+    std::u16string lastName_;                  // the entry the listing gave last,
+    DWORD lastAttributes_ = 0;                 // and its attributes as the listing told them
     bool started_ = false;
     bool ended_ = false;
 };
