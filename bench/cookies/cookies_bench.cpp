@@ -55,8 +55,8 @@ bool RunDel(const std::wstring& folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
         return false;
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
@@ -79,7 +79,10 @@ int wmain() {
     velmora::win32::Win32Directory directory;
     bool complete = MakeCookies(folder);
     const double oursStart = Now();
-    velmora::EmptyCookieFolder(directory, velmora::win32::Utf8FromWide(folder));
+    if (const auto opened = directory.OpenFolder(velmora::win32::Utf8FromWide(folder)))
+        complete = complete && velmora::EmptyCookieFolder(*opened) == 0;
+    else
+        complete = false;
     const double ours = Now() - oursStart;
     const int oursLeft = CountFiles(folder);
 

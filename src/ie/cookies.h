@@ -1,6 +1,8 @@
 #pragma once
 // The Internet Explorer cookie cleaner: the files of the cookie folder that the current user's
 // Shell Folders list names.
+#include <cstddef>
+
 #include "platform/directory.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
@@ -8,18 +10,29 @@
 namespace velmora {
 
 // Asks first ("Вы действительно хотите очистить Cookies?"); anything but Yes ends it silently.
-// Then reads HKCU "...\Explorer\Shell Folders" "Cookies": missing, empty, or its key not
-// openable -> "Директория с Cookies не найдена"; otherwise empties that folder and shows
-// "Cookies успешно очищен". A "Cookies" value of another type raises RegistryError
-// ("Invalid data type for 'Cookies'") before anything is searched.
+// Then reads HKCU "...\Explorer\Shell Folders" "Cookies". Missing, empty, its key not openable, a
+// text that IsCookieFolderPath refuses, or one that names no folder Directory::OpenFolder can open
+// -> "Директория с Cookies не найдена", with nothing touched. Otherwise empties that folder and
+// shows "Cookies успешно очищен", or "Cookies очищен не полностью: не удалось удалить файлов: N"
+// when N files stay. A "Cookies" value of another type raises RegistryError ("Invalid data type
+// for 'Cookies'") before anything is opened.
 void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs);
 
-// Deletes every entry directly inside `folder`, in the search's order, clearing its attributes
-// first when it does not delete as it is; every result is ignored. Files go, read-only, hidden
-// and system ones included, unless in use or denied, and then stay with their attributes
-// cleared; subfolders stay with their contents untouched (their own attributes cleared). The
-// folder's own "." and ".." are skipped, so neither it nor its parent is touched. A missing
-// folder leaves nothing to do. Never throws.
-void EmptyCookieFolder(Directory& directory, const Text& folder);
+// True for the path of a folder that a cookie folder may be: absolute ("C:\x", "\\server\share\x",
+// "\\?\C:\x", "\\?\UNC\server\share\x", "\\.\C:\x"; '/' separates like '\') and, with its "." and
+// ".." resolved, below the root of its volume. False for a root ("C:\", "\\server\share\",
+// "\\?\C:\", "C:\x\..") and for anything relative to a current folder or drive (".", "Cookies",
+// "C:Cookies", "\Cookies"). A component of dots and spaces only, other than "." and "..", is
+// refused too: Windows trims such names and could make a root of it. A trailing separator is
+// allowed.
+bool IsCookieFolderPath(const Text& path);
+
+// Deletes every file directly inside `folder`, in its listing's order, and answers how many files
+// stay. A file that does not delete as it is has its attributes cleared and is tried once more, so
+// read-only, hidden and system files go too; one that stays then (in use without delete sharing,
+// access denied) is counted. Subfolders stay, their contents untouched (their own attributes
+// cleared). Links and reparse points are left as they are, what they lead to too, and are not
+// counted: they are no cookie files. The folder's own "." and ".." are skipped. Never throws.
+std::size_t EmptyCookieFolder(Folder& folder);
 
 }  // namespace velmora

@@ -1,41 +1,63 @@
 #pragma once
-// What the operations need of a folder: listing its entries and removing files from it. The
-// Win32 implementation is platform/win32/directory_win32.h.
+// What the cookie cleaner needs of a folder: the names of its entries, and removing files directly
+// inside it. An entry's name is UTF-16 exactly as the system hands it back, and it goes back to the
+// same open folder unchanged: it is never converted to text or joined to a path, where a
+// look-alike, a separator or a ".." in it could name another file. The Win32 implementation is
+// platform/win32/directory_win32.h.
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/text.h"
 
 namespace velmora {
 
-// One pass over the entries a search pattern matches. Releasing the search ends it.
-class DirectorySearch {
-public:
-    virtual ~DirectorySearch() = default;
+// What became of an entry that a folder was asked to remove.
+enum class Removal {
+    Removed,    // the file is gone, or goes as soon as the programs that share its deletion close it
+    Missing,    // no entry of the folder has that name (any more)
+    Refused,    // a file that stays: held open without delete sharing, read-only, access denied,
+                // or a name the system lists but cannot open as itself
+    Folder,     // a subfolder: never removed and never entered
+    Elsewhere,  // a link or a reparse point, or a name that leads to anything but the entry
+                // itself: never followed, and neither it nor what it leads to is changed
+};
 
-    // Sets `name` to the next entry's name (no folder part) and answers true; answers false, with
-    // `name` unchanged, once the search yields no further entry, and after that on every call.
-    // Every entry comes back, whatever its attributes: files, folders, and a folder's own "."
-    // and ".." as the system reports them, in the system's order. A failure of any kind ends the
-    // search; nothing throws.
-    virtual bool Next(Text& name) = 0;
+// An open folder. Every name it is given is looked up directly inside the folder it was opened
+// as, never in a subfolder, a parent or a link's target, not even a link that has since taken the
+// folder's path. Releasing it closes it.
+class Folder {
+public:
+    virtual ~Folder() = default;
+
+    // Sets `name` to the next entry's name and answers true; answers false, with `name` unchanged,
+    // once the listing yields no further entry, and after that on every call. Every entry comes
+    // back, whatever its kind or attributes: files, subfolders, links, and "." and ".." where the
+    // system reports them, in the system's order. Any failure ends the listing; never throws.
+    virtual bool Next(std::u16string& name) = 0;
+
+    // Removes the file that `name` names directly inside this folder, whatever its attributes
+    // allow: a read-only file is Refused and stays as it was. A name that cannot name an entry by
+    // itself (empty, ".", "..", or holding '\\', '/' or NUL) is Refused before anything is looked
+    // up. The check that the entry is the file itself, and the removal, act on one and the same
+    // opened entry, so a name swapped for a link in between is never followed. Never throws.
+    virtual Removal RemoveFile(std::u16string_view name) = 0;
+
+    // Clears the read-only, hidden, system and archive attributes of the file or subfolder that
+    // `name` names directly inside this folder, and answers true. False, with nothing changed, when
+    // RemoveFile would find it Missing or Elsewhere, for a name that cannot name an entry by
+    // itself, and when the system refuses (access denied). A file that another program holds open,
+    // even without delete sharing, has its attributes cleared all the same. Never throws.
+    virtual bool ClearAttributes(std::u16string_view name) = 0;
 };
 
 class Directory {
 public:
     virtual ~Directory() = default;
 
-    // Starts a search over `pattern`: a folder path, a backslash and a wildcard name ("C:\x\*").
-    // A folder that does not exist or cannot be listed gives a search that yields nothing.
-    virtual std::unique_ptr<DirectorySearch> Search(const Text& pattern) = 0;
-
-    // Clears every attribute of the file or folder at `path` (read-only, hidden, system,
-    // archive). True when that succeeded; never throws.
-    virtual bool ClearAttributes(const Text& path) = 0;
-
-    // Deletes the file at `path`. False, with the file left as it was, when it cannot be deleted:
-    // it is a folder, missing, read-only, in use without delete sharing, or access is denied.
-    // Never throws.
-    virtual bool RemoveFile(const Text& path) = 0;
+    // Opens the folder at `path` (the program's text, used as given). Null when `path` names no
+    // folder that can be listed: missing, a file, the root of a volume, or refused. Never throws.
+    virtual std::unique_ptr<Folder> OpenFolder(const Text& path) = 0;
 };
 
 }  // namespace velmora

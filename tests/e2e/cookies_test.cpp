@@ -2,13 +2,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
 #include "scenario.h"
 
 namespace velmora::e2e {
 namespace {
 
-const RegistryKey kShellFolders{HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+const RegistryKey kShellFolders{HKEY_CURRENT_USER,
+                                L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
 
 class CookieButton : public ::testing::Test {
 protected:
@@ -62,6 +64,43 @@ TEST_F(CookieButton, NoTouchesNothing) {
     EXPECT_TRUE(app.NoDialogWithin(500ms));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "index.dat"));
+}
+
+// A file another program holds without delete sharing stays and is counted; names outside
+// Windows-1251 and a look-alike of "..\victim" go as themselves, and the parent keeps its victim.
+TEST_F(CookieButton, AFileHeldOpenIsCountedAndEveryOtherFileGoesAsItself) {
+    const auto victim = folder_.parent_path() / ("velmora-e2e-victim-" + std::to_string(GetCurrentProcessId()));
+    std::ofstream(victim) << "victim";
+    const std::wstring lookAlike = L"..＼" + victim.filename().wstring();  // U+FF3C, once best-fit to '\'
+    for (const std::wstring& name :
+         {lookAlike, std::wstring(L"クッキー.txt"), std::wstring(L"🍪.txt"), std::wstring(L"held.txt")})
+        std::ofstream(folder_ / name) << "cookie";
+    win32::UniqueFileHandle held(CreateFileW((folder_ / L"held.txt").c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    auto app = Velmora::Start();
+    PressTheButton(app).Press(IDYES);
+    const Dialog done = app.WaitForDialog();
+    EXPECT_EQ(done.Text(), "Cookies очищен не полностью: не удалось удалить файлов: 1");
+    done.Press(IDOK);
+    held.reset();
+    const bool victimStays = std::filesystem::exists(victim);
+    std::filesystem::remove(victim);
+    EXPECT_TRUE(victimStays);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / L"held.txt"));
+    for (const std::wstring& name : {lookAlike, std::wstring(L"クッキー.txt"), std::wstring(L"🍪.txt"),
+                                     std::wstring(L"user@site[1].txt"), std::wstring(L"index.dat")})
+        EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << win32::Utf8FromWide(name);
+}
+
+TEST_F(CookieButton, ADriveRootIsNoCookieFolder) {
+    WriteRegistryString(kShellFolders, L"Cookies", "C:\\");
+    auto app = Velmora::Start();
+    PressTheButton(app).Press(IDYES);
+    const Dialog message = app.WaitForDialog();
+    EXPECT_EQ(message.Text(), "Директория с Cookies не найдена");
+    message.Press(IDOK);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
 }
 
 TEST_F(CookieButton, AnEmptyValueIsNoFolder) {

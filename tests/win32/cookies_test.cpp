@@ -13,6 +13,7 @@
 #include "platform/win32/wide.h"
 #include "raw_registry.h"
 #include "test_folder.h"
+#include "unix_side.h"
 
 namespace velmora::test {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 const std::wstring kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const Text kCleared = "Cookies успешно очищен";
 const Text kNotFound = "Директория с Cookies не найдена";
+const Text kOneStayed = "Cookies очищен не полностью: не удалось удалить файлов: 1";
 constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 class FixedKeysClearIeCookies : public ::testing::Test {
@@ -72,7 +74,7 @@ TEST_F(FixedKeysClearIeCookies, ASubfolderAndItsFilesStayUntouched) {
     EXPECT_EQ(folder.Attributes(L"sub") & kDosAttributes, 0u) << "the subfolder's attributes are cleared";
 }
 
-TEST_F(FixedKeysClearIeCookies, AFileInUseStaysTheOthersGoAndASecondRunClearsAgain) {
+TEST_F(FixedKeysClearIeCookies, AFileInUseStaysAndIsCountedTheOthersGoAndASecondRunClearsAgain) {
     folder.MakeFile(L"a.txt");
     folder.MakeFile(L"held.txt", "held", FILE_ATTRIBUTE_HIDDEN);
     folder.MakeFile(L"z.txt");
@@ -81,7 +83,7 @@ TEST_F(FixedKeysClearIeCookies, AFileInUseStaysTheOthersGoAndASecondRunClearsAga
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     PointCookiesAt(folder.Path());
     Clear();
-    ExpectAskedOnceThen({kCleared});
+    ExpectAskedOnceThen({kOneStayed});
     EXPECT_FALSE(folder.Exists(L"a.txt"));
     EXPECT_FALSE(folder.Exists(L"z.txt"));
     EXPECT_EQ(folder.Content(L"held.txt"), "held");
@@ -89,7 +91,7 @@ TEST_F(FixedKeysClearIeCookies, AFileInUseStaysTheOthersGoAndASecondRunClearsAga
 
     folder.MakeFile(L"new.txt");
     Clear();
-    EXPECT_EQ(dialogs.messages, (std::vector<Text>{kCleared, kCleared}));
+    EXPECT_EQ(dialogs.messages, (std::vector<Text>{kOneStayed, kOneStayed}));
     EXPECT_FALSE(folder.Exists(L"new.txt"));
     EXPECT_TRUE(folder.Exists(L"held.txt"));
     CloseHandle(held);
@@ -118,12 +120,130 @@ TEST_F(FixedKeysClearIeCookies, AFolderWithCyrillicNamesIsFoundAndEmptied) {
     EXPECT_FALSE(cyrillic.Exists(L"Пётр@сайт.рф[2].txt"));
 }
 
-TEST_F(FixedKeysClearIeCookies, AMissingFolderIsReportedClearedWithNothingDeleted) {
+// The mend: a folder that is not there, or a file, is no cookie folder that was emptied.
+TEST_F(FixedKeysClearIeCookies, AMissingFolderOrAFileIsReportedNotFound) {
     folder.MakeFile(L"bystander.txt");
     PointCookiesAt(folder.At(L"missing"));
     Clear();
+    PointCookiesAt(folder.At(L"bystander.txt"));
+    Clear();
+    EXPECT_EQ(dialogs.messages, (std::vector<Text>{kNotFound, kNotFound}));
+    EXPECT_EQ(folder.Content(L"bystander.txt"), "cookie");
+}
+
+TEST_F(FixedKeysClearIeCookies, ATrailingBackslashNamesTheSameFolder) {
+    folder.MakeFile(L"cookie.txt");
+    PointCookiesAt(folder.Path() + L"\\");
+    Clear();
     ExpectAskedOnceThen({kCleared});
+    EXPECT_FALSE(folder.Exists(L"cookie.txt"));
+}
+
+// Names outside Windows-1251 and look-alikes of '\' and '.', which a best-fit conversion once
+// turned into "..\victim.txt" or into "cafe.txt": each file goes as itself, nothing else does.
+TEST_F(FixedKeysClearIeCookies, EveryFileGoesAsItselfWhateverItsNameAndNothingOutside) {
+    const std::wstring victim = folder.Parent() + L"\\victim.txt";
+    const wchar_t* names[] = {L"..＼victim.txt", L"．．＼victim.txt", L"クッキー.txt",     L"🍪.txt",
+                              L"café.txt",       L"cafe.txt",         L"ｃｏｏｋｉｅ.txt", L"＂quoted＂.txt"};
+    for (const wchar_t* name : names) folder.MakeFile(name, "cookie", FILE_ATTRIBUTE_HIDDEN);
+    HANDLE made = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    PointCookiesAt(folder.Path());
+    Clear();
+    const bool victimStays = GetFileAttributesW(victim.c_str()) != INVALID_FILE_ATTRIBUTES;
+    DeleteFileW(victim.c_str());
+    ExpectAskedOnceThen({kCleared});
+    for (const wchar_t* name : names) EXPECT_FALSE(folder.Exists(name)) << win32::Utf8FromWide(name);
+    EXPECT_TRUE(victimStays) << "the parent's victim.txt";
+}
+
+// Under Wine a Unix link is no reparse point, and DeleteFileW removes its target. The links stay,
+// what they lead to too, and they are no cookie files that failed to go.
+TEST_F(FixedKeysClearIeCookies, UnixLinksStayAndWhatTheyLeadToIsUntouched) {
+    if (!testing::UnderWine()) GTEST_SKIP() << "Wine's Unix side";
+    TestFolder outside(L".outside");
+    outside.MakeFile(L"target.txt", "target", FILE_ATTRIBUTE_READONLY);
+    outside.MakeFolder(L"folder");
+    outside.MakeFile(L"folder\\kept.txt", "kept", FILE_ATTRIBUTE_HIDDEN);
+    folder.MakeFile(L"cookie.txt");
+    const testing::UnixEntry links[] = {
+        testing::UnixEntry::Symlink(folder.Path(), "link.txt", outside.At(L"target.txt")),
+        testing::UnixEntry::Symlink(folder.Path(), "🍪.lnk", outside.At(L"target.txt")),
+        testing::UnixEntry::Symlink(folder.Path(), "folder-link", outside.At(L"folder")),
+        testing::UnixEntry::Symlink(folder.Path(), "parent-link", folder.Parent())};
+    PointCookiesAt(folder.Path());
+    Clear();
+    ExpectAskedOnceThen({kCleared});
+    EXPECT_FALSE(folder.Exists(L"cookie.txt"));
+    EXPECT_EQ(outside.Content(L"target.txt"), "target");
+    EXPECT_EQ(outside.Attributes(L"target.txt") & kDosAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(outside.Content(L"folder\\kept.txt"), "kept");
+    EXPECT_EQ(outside.Attributes(L"folder\\kept.txt") & kDosAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(folder.Exists(L"link.txt")) << "the link itself stays";
+}
+
+// A Unix name holding a real backslash: Wine lists it as "..\victim.txt", which joined to the
+// folder's path names the parent's victim.txt. It cannot be removed as itself, and is counted.
+TEST_F(FixedKeysClearIeCookies, AUnixNameHoldingABackslashStaysCountedAndTheParentIsUntouched) {
+    if (!testing::UnderWine()) GTEST_SKIP() << "Wine's Unix side";
+    const std::wstring victim = folder.Parent() + L"\\victim.txt";
+    HANDLE made = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    folder.MakeFile(L"cookie.txt");
+    const auto hostile = testing::UnixEntry::File(folder.Path(), "..\\\\victim.txt");
+    PointCookiesAt(folder.Path());
+    Clear();
+    const bool victimStays = GetFileAttributesW(victim.c_str()) != INVALID_FILE_ATTRIBUTES;
+    DeleteFileW(victim.c_str());
+    ExpectAskedOnceThen({kOneStayed});
+    EXPECT_TRUE(victimStays);
+    EXPECT_FALSE(folder.Exists(L"cookie.txt"));
+}
+
+// The mend: a root or a relative text once emptied a drive's root or the current folder. Each
+// has a file in the folder it would name, which stays.
+TEST_F(FixedKeysClearIeCookies, AValueThatIsNoAbsoluteFolderBelowARootIsNotFoundAndTouchesNothing) {
+    const std::wstring rooted = L"\\velmora-rooted-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring atRoot = L"C:\\velmora-root-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    ASSERT_TRUE(CreateDirectoryW((L"C:" + rooted).c_str(), nullptr));
+    for (const std::wstring& file : {atRoot, L"C:" + rooted + L"\\bystander.txt"}) {
+        HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        CloseHandle(made);
+    }
+    folder.MakeFile(L"bystander.txt");
+    folder.MakeFolder(L"Cookies");
+    folder.MakeFile(L"Cookies\\bystander.txt");
+    wchar_t saved[MAX_PATH + 1] = {};
+    GetCurrentDirectoryW(MAX_PATH + 1, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+    const std::wstring values[] = {L"C:\\",
+                                   L"C:",
+                                   L"\\\\?\\C:\\",
+                                   L".",
+                                   L"Cookies",
+                                   L".\\Cookies",
+                                   rooted,
+                                   L"C:" + rooted + L"\\..",
+                                   folder.Path() + L"\\..\\..\\..\\..\\.."};
+    for (const std::wstring& value : values) {
+        PointCookiesAt(value);
+        Clear();
+    }
+    SetCurrentDirectoryW(saved);
+    const bool rootFileStays = GetFileAttributesW(atRoot.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool rootedFileStays =
+        GetFileAttributesW((L"C:" + rooted + L"\\bystander.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    DeleteFileW(atRoot.c_str());
+    DeleteFileW((L"C:" + rooted + L"\\bystander.txt").c_str());
+    RemoveDirectoryW((L"C:" + rooted).c_str());
+    EXPECT_EQ(dialogs.messages, std::vector<Text>(std::size(values), kNotFound));
+    EXPECT_TRUE(rootFileStays);
+    EXPECT_TRUE(rootedFileStays);
     EXPECT_TRUE(folder.Exists(L"bystander.txt"));
+    EXPECT_TRUE(folder.Exists(L"Cookies\\bystander.txt"));
 }
 
 TEST_F(FixedKeysClearIeCookies, AMissingOrEmptyValueIsReportedNotFound) {

@@ -1,89 +1,260 @@
-// Win32Directory on real files under Wine.
-#include <gtest/gtest.h>
+// The Win32 folders on real files under Wine: the contract that the in-memory double keeps too,
+// and what only the real system decides: Unix links and names that Wine lists but cannot open
+// as themselves, hard links, long paths, a link put in the opened folder's place.
+#include "platform/win32/directory_win32.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "platform/win32/directory_win32.h"
+#include "../support/directory_contract.h"
+#include "../support/win32_scratch.h"
 #include "platform/win32/wide.h"
-#include "test_folder.h"
+#include "unix_side.h"
 
-namespace velmora::test {
+namespace velmora::testing {
 namespace {
 
-class Win32DirectoryTest : public ::testing::Test {
+constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+std::wstring Wide(const std::u16string& name) { return std::wstring(name.begin(), name.end()); }
+
+// A scratch folder "cookies" with "outside" beside it, both in a fresh folder (their parent).
+class Win32Environment {
+public:
+    Win32Environment() {
+        ScratchFolder::MakeFolder(Utf8(folder_));
+        ScratchFolder::MakeFolder(Utf8(outside_));
+    }
+    ~Win32Environment() { ::DeleteFileW((parent_ + L"\\victim.txt").c_str()); }
+
+    Directory& Dir() { return directory_; }
+    Text FolderPath() { return Utf8(folder_); }
+    Text PathOf(const std::u16string& name) { return Utf8(At(name)); }
+    Text RootPath() { return "C:\\"; }
+
+    void MakeFile(const std::u16string& name, const std::string& content, unsigned attributes) {
+        Write(At(name), content, attributes);
+    }
+    void MakeFolder(const std::u16string& name, unsigned attributes) {
+        ScratchFolder::MakeFolder(Utf8(At(name)));
+        if (attributes && !::SetFileAttributesW(At(name).c_str(), attributes)) ADD_FAILURE() << "attributes";
+    }
+    void MakeSubfolderFile(const std::u16string& folder, const std::u16string& name, const std::string& content) {
+        Write(At(folder) + L"\\" + Wide(name), content, 0);
+    }
+    void MakeParentFile(const std::u16string& name, const std::string& content) {
+        Write(parent_ + L"\\" + Wide(name), content, 0);
+    }
+    void MakeOutsideFile(const std::u16string& name, const std::string& content, unsigned attributes) {
+        Write(outside_ + L"\\" + Wide(name), content, attributes);
+    }
+    void LinkToOutsideFile(const std::u16string& link, const std::u16string& outsideName) {
+        Link(link, outside_ + L"\\" + Wide(outsideName));
+    }
+    void LinkToOutsideFolder(const std::u16string& link) {
+        ScratchFolder::MakeFolder(Utf8(outside_ + L"\\folder"));
+        Write(outside_ + L"\\folder\\kept.txt", "kept", 0);
+        Link(link, outside_ + L"\\folder");
+    }
+
+    // By the listing, so that a link counts as itself, whatever it leads to.
+    bool Exists(const std::u16string& name) {
+        WIN32_FIND_DATAW found{};
+        win32::UniqueFindHandle search(::FindFirstFileW((folder_ + L"\\*").c_str(), &found));
+        if (!search) return false;
+        do {
+            if (Wide(name) == found.cFileName) return true;
+        } while (::FindNextFileW(search.get(), &found));
+        return false;
+    }
+    std::optional<std::string> ContentOf(const std::u16string& name) { return Content(At(name)); }
+    std::optional<std::string> SubfolderContentOf(const std::u16string& folder, const std::u16string& name) {
+        return Content(At(folder) + L"\\" + Wide(name));
+    }
+    std::optional<std::string> ParentContentOf(const std::u16string& name) {
+        return Content(parent_ + L"\\" + Wide(name));
+    }
+    std::optional<std::string> OutsideContentOf(const std::u16string& name) {
+        return Content(outside_ + L"\\" + Wide(name));
+    }
+    std::optional<std::string> OutsideFolderContent() { return Content(outside_ + L"\\folder\\kept.txt"); }
+    unsigned AttributesOf(const std::u16string& name) {
+        return ::GetFileAttributesW(At(name).c_str()) & kDosAttributes;
+    }
+    unsigned OutsideAttributesOf(const std::u16string& name) {
+        return ::GetFileAttributesW((outside_ + L"\\" + Wide(name)).c_str()) & kDosAttributes;
+    }
+    win32::UniqueFileHandle HoldWithoutDeleteSharing(const std::u16string& name) {
+        win32::UniqueFileHandle file(::CreateFileW(At(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) ADD_FAILURE() << "cannot hold " << TextFromUtf16(name) << ": " << ::GetLastError();
+        return file;
+    }
+
+    const std::wstring& Folder() const { return folder_; }
+    const std::wstring& Outside() const { return outside_; }
+    const std::wstring& Parent() const { return parent_; }
+    std::wstring At(const std::u16string& name) const { return folder_ + L"\\" + Wide(name); }
+    static Text Utf8(const std::wstring& path) { return win32::Utf8FromWide(path); }
+    // A Unix-side entry of the scratch folder, removed before the folder is.
+    void Keep(UnixEntry entry) { unixEntries_.push_back(std::move(entry)); }
+
+private:
+    static void Write(const std::wstring& path, const std::string& content, unsigned attributes) {
+        ScratchFolder::MakeFile(Utf8(path), content);
+        if (attributes && !::SetFileAttributesW(path.c_str(), attributes)) ADD_FAILURE() << "attributes";
+    }
+    static std::optional<std::string> Content(const std::wstring& path) { return ScratchFolder::ContentOf(Utf8(path)); }
+    void Link(const std::u16string& link, const std::wstring& target) {
+        if (UnderWine()) {
+            Keep(UnixEntry::Symlink(folder_, TextFromUtf16(link), target));
+        } else if (!::CreateSymbolicLinkW(At(link).c_str(), target.c_str(),
+                                          (::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY ? 1 : 0) |
+                                              2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */)) {
+            ADD_FAILURE() << "cannot make the link " << TextFromUtf16(link) << ": " << ::GetLastError();
+        }
+    }
+
+    ScratchFolder scratch_;
+    const std::wstring parent_ = win32::WideFromUtf8(scratch_.Root());
+    const std::wstring folder_ = parent_ + L"\\cookies";
+    const std::wstring outside_ = parent_ + L"\\outside";
+    std::vector<UnixEntry> unixEntries_;  // released before the scratch folder goes
+    win32::Win32Directory directory_;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DirectoryContract, Win32Environment);
+
+class Win32FolderTest : public ::testing::Test {
 protected:
-    std::vector<Text> Listed(const Text& pattern) {
-        std::vector<Text> names;
-        auto search = directory.Search(pattern);
-        Text name;
-        while (search->Next(name)) names.push_back(name);
-        EXPECT_FALSE(search->Next(name)) << "an ended search stays ended";
+    std::unique_ptr<Folder> Open() {
+        auto folder = env.Dir().OpenFolder(env.FolderPath());
+        EXPECT_TRUE(folder);
+        return folder;
+    }
+    static std::vector<std::u16string> Listed(Folder& folder) {
+        std::vector<std::u16string> names;
+        std::u16string name;
+        while (folder.Next(name))
+            if (name != u"." && name != u"..") names.push_back(name);
         std::sort(names.begin(), names.end());
         return names;
     }
-    Text Path(const std::wstring& name = L"") const {
-        return win32::Utf8FromWide(name.empty() ? folder.Path() : folder.At(name));
+    void SetUp() override {
+        if (!UnderWine()) GTEST_SKIP() << "Wine's Unix side";
     }
 
-    TestFolder folder;
-    win32::Win32Directory directory;
+    Win32Environment env;
 };
 
-TEST_F(Win32DirectoryTest, SearchYieldsEveryEntryWhateverItsAttributes) {
-    folder.MakeFile(L"plain.txt");
-    folder.MakeFile(L"locked", "x", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    folder.MakeFile(L"печенье №1.txt");
-    folder.MakeFolder(L"sub");
-    folder.MakeFile(L"sub\\inner.txt");
-    EXPECT_EQ(Listed(Path() + "\\*"),
-              (std::vector<Text>{".", "..", "locked", "plain.txt", "sub", "печенье №1.txt"}));
+// Wine marks a Unix link to a folder as a reparse point and one to a file as nothing, and opens
+// either as its target even when asked not to. Neither is followed, and one that leads nowhere is
+// not even listed.
+TEST_F(Win32FolderTest, UnixLinksAreLeftWhateverTheyLeadTo) {
+    env.MakeOutsideFile(u"target.txt", "target", FILE_ATTRIBUTE_HIDDEN);
+    env.MakeFile(u"sibling.txt", "sibling", 0);
+    env.Keep(UnixEntry::Symlink(env.Folder(), "to-sibling", env.At(u"sibling.txt")));
+    env.Keep(UnixEntry::Symlink(env.Folder(), "to-parent", env.Parent()));
+    env.Keep(UnixEntry::Symlink(env.Folder(), "dangling", env.Outside() + L"\\missing.txt"));
+    env.Keep(UnixEntry::Symlink(env.Folder(), "クッキー.lnk", env.Outside() + L"\\target.txt"));
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(Listed(*folder),
+              (std::vector<std::u16string>{u"sibling.txt", u"to-parent", u"to-sibling", u"クッキー.lnk"}));
+    for (const std::u16string name : {u"to-sibling", u"to-parent", u"クッキー.lnk"}) {
+        EXPECT_EQ(folder->RemoveFile(name), Removal::Elsewhere) << TextFromUtf16(name);
+        EXPECT_FALSE(folder->ClearAttributes(name)) << TextFromUtf16(name);
+    }
+    EXPECT_EQ(folder->RemoveFile(u"dangling"), Removal::Missing);
+    EXPECT_EQ(env.ContentOf(u"sibling.txt"), "sibling");
+    EXPECT_EQ(env.OutsideContentOf(u"target.txt"), "target");
+    EXPECT_EQ(env.OutsideAttributesOf(u"target.txt"), static_cast<unsigned>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(env.Exists(u"to-sibling"));
+    EXPECT_EQ(folder->RemoveFile(u"sibling.txt"), Removal::Removed) << "the file itself goes by its own name";
 }
 
-TEST_F(Win32DirectoryTest, SearchOfAMissingFolderYieldsNothing) {
-    EXPECT_TRUE(Listed(Path(L"missing") + "\\*").empty());
-    auto search = directory.Search(Path(L"missing") + "\\*");
-    Text name = "unchanged";
-    EXPECT_FALSE(search->Next(name));
-    EXPECT_EQ(name, "unchanged");
+// A Unix name may hold what no Windows name holds. Wine lists a backslash as it is: joined to the
+// folder's path, "..\victim.txt" names the parent's victim.txt.
+TEST_F(Win32FolderTest, UnixNamesWineCannotOpenAsThemselvesStayAndSoDoesEverythingElse) {
+    env.MakeParentFile(u"victim.txt", "victim");
+    env.MakeFile(u"x", "x", 0);
+    env.Keep(UnixEntry::File(env.Folder(), "..\\\\victim.txt"));
+    env.Keep(UnixEntry::File(env.Folder(), "q*?.txt"));
+    env.Keep(UnixEntry::File(env.Folder(), "x."));
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(Listed(*folder), (std::vector<std::u16string>{u"..\\victim.txt", u"q*?.txt", u"x", u"x."}));
+    EXPECT_EQ(folder->RemoveFile(u"..\\victim.txt"), Removal::Refused);
+    EXPECT_EQ(folder->RemoveFile(u"q*?.txt"), Removal::Refused) << "Wine refuses the name";
+    // Wine drops a name's trailing dots, so "x." opens "x": another file, never removed for it.
+    EXPECT_NE(folder->RemoveFile(u"x."), Removal::Removed);
+    EXPECT_EQ(env.ParentContentOf(u"victim.txt"), "victim");
+    EXPECT_EQ(env.ContentOf(u"x"), "x");
 }
 
-TEST_F(Win32DirectoryTest, ClearAttributesClearsEveryOne) {
-    // Not the archive attribute: Wine reports it on every file and cannot clear it.
-    const DWORD all = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    folder.MakeFile(L"a", "x", all);
-    ASSERT_EQ(folder.Attributes(L"a") & all, all) << "the prefix's file system keeps DOS attributes";
-    EXPECT_TRUE(directory.ClearAttributes(Path(L"a")));
-    EXPECT_EQ(folder.Attributes(L"a") & all, 0u);
-    EXPECT_FALSE(directory.ClearAttributes(Path(L"missing")));
+// Bytes that are no UTF-8 come back from Wine as U+FFFD, and that name still opens the file.
+TEST_F(Win32FolderTest, AUnixNameOfBytesThatAreNoUtf8IsRemoved) {
+    env.Keep(UnixEntry::File(env.Folder(), "\\377.txt"));
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(Listed(*folder), std::vector<std::u16string>{u"\uFFFD.txt"});
+    EXPECT_EQ(folder->RemoveFile(u"\uFFFD.txt"), Removal::Removed);
+    EXPECT_TRUE(Listed(*env.Dir().OpenFolder(env.FolderPath())).empty());
 }
 
-TEST_F(Win32DirectoryTest, RemoveFileDeletesOnlyWhatMayBeDeleted) {
-    folder.MakeFile(L"plain");
-    folder.MakeFile(L"read-only", "x", FILE_ATTRIBUTE_READONLY);
-    folder.MakeFile(L"печенье");
-    folder.MakeFolder(L"sub");
-    EXPECT_TRUE(directory.RemoveFile(Path(L"plain")));
-    EXPECT_TRUE(directory.RemoveFile(Path(L"печенье")));
-    EXPECT_FALSE(directory.RemoveFile(Path(L"read-only")));
-    EXPECT_FALSE(directory.RemoveFile(Path(L"sub")));
-    EXPECT_FALSE(directory.RemoveFile(Path(L"missing")));
-    EXPECT_FALSE(folder.Exists(L"plain"));
-    EXPECT_FALSE(folder.Exists(L"печенье"));
-    EXPECT_TRUE(folder.Exists(L"read-only"));
-    EXPECT_TRUE(folder.Exists(L"sub"));
+// The opened folder moved away, and a link to another folder put in its place: what the link
+// leads to is never touched, although the folder's path now names it.
+TEST_F(Win32FolderTest, ALinkThatTookTheOpenedFoldersPathIsNotFollowed) {
+    env.MakeFile(u"cookie.txt", "old", 0);
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    const std::wstring elsewhere = env.Parent() + L"\\elsewhere";
+    ScratchFolder::MakeFolder(Win32Environment::Utf8(elsewhere));
+    ScratchFolder::MakeFile(Win32Environment::Utf8(elsewhere + L"\\cookie.txt"), "elsewhere");
+    ASSERT_TRUE(::MoveFileW(env.Folder().c_str(), (env.Parent() + L"\\moved").c_str())) << ::GetLastError();
+    env.Keep(UnixEntry::Symlink(env.Parent(), "cookies", elsewhere));
+    EXPECT_NE(folder->RemoveFile(u"cookie.txt"), Removal::Removed);
+    EXPECT_FALSE(folder->ClearAttributes(u"cookie.txt"));
+    EXPECT_EQ(ScratchFolder::ContentOf(Win32Environment::Utf8(elsewhere + L"\\cookie.txt")), "elsewhere");
 }
 
-TEST_F(Win32DirectoryTest, RemoveFileLeavesAFileInUseWithoutDeleteSharing) {
-    folder.MakeFile(L"held");
-    const HANDLE held = CreateFileW(folder.At(L"held").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(directory.RemoveFile(Path(L"held")));
-    CloseHandle(held);
-    EXPECT_TRUE(folder.Exists(L"held"));
-    EXPECT_TRUE(directory.RemoveFile(Path(L"held")));
+// Not Wine's: the plain Win32 behaviour of links that are no reparse points, and long names.
+class Win32FolderOnRealFiles : public Win32FolderTest {
+protected:
+    void SetUp() override {}
+};
+
+// A hard link is a name of the folder's own: it goes, and the file keeps its other name.
+TEST_F(Win32FolderOnRealFiles, AHardLinkGoesAndItsFileStaysBehindItsOtherName) {
+    env.MakeOutsideFile(u"shared.txt", "shared", 0);
+    ASSERT_TRUE(::CreateHardLinkW(env.At(u"hard.txt").c_str(), (env.Outside() + L"\\shared.txt").c_str(), nullptr));
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->RemoveFile(u"hard.txt"), Removal::Removed);
+    EXPECT_FALSE(env.Exists(u"hard.txt"));
+    EXPECT_EQ(env.OutsideContentOf(u"shared.txt"), "shared");
+}
+
+// Paths longer than MAX_PATH: the folder still checks every entry's full name. (A Unix name holds
+// at most 255 bytes, so the name is ASCII.)
+TEST_F(Win32FolderOnRealFiles, AnEntryWhosePathIsLongerThanMaxPathIsRemoved) {
+    const std::u16string name = std::u16string(240, u'c') + u".txt";
+    const std::wstring path = L"\\\\?\\" + env.At(name);
+    ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
+    win32::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file);
+    file.reset();
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(Listed(*folder), std::vector<std::u16string>{name});
+    EXPECT_EQ(folder->RemoveFile(name), Removal::Removed);
+    EXPECT_FALSE(env.Exists(name));
+}
+
+TEST_F(Win32FolderOnRealFiles, TheRootOfADriveOrAFolderThatResolvesToItIsRefused) {
+    for (const Text path : {"C:\\", "C:\\.", "C:\\windows\\..", "C:\\windows\\..\\", "Z:\\", "\\\\?\\C:\\"})
+        EXPECT_FALSE(env.Dir().OpenFolder(path)) << path;
+    EXPECT_TRUE(env.Dir().OpenFolder("C:\\windows\\system32\\.."));
 }
 
 }  // namespace
-}  // namespace velmora::test
+}  // namespace velmora::testing

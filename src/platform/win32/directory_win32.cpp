@@ -1,37 +1,215 @@
 #include "platform/win32/directory_win32.h"
 
-#include <cwchar>
+#include <winternl.h>
+
+#include <cstddef>
 
 #include "platform/win32/wide.h"
 
 namespace velmora::win32 {
 
-Win32DirectorySearch::Win32DirectorySearch(const Text& pattern) {
-    handle_.reset(FindFirstFileW(WideFromUtf8(pattern).c_str(), &found_));
-    pending_ = static_cast<bool>(handle_);
-}
+namespace {
 
-bool Win32DirectorySearch::Next(Text& name) {
-    if (!pending_) {
-        // The first failure ends the search, whatever its cause; the handle goes at once.
-        if (!handle_ || !FindNextFileW(handle_.get(), &found_)) {
-            handle_.reset();
-            return false;
+constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
+constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023);
+constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
+constexpr NTSTATUS kObjectPathNotFound = static_cast<NTSTATUS>(0xC000003A);
+constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
+constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr std::size_t kListingBytes = 64 * 1024;
+constexpr std::size_t kLongestName = 32767;  // UTF-16 units a UNICODE_STRING can count
+
+// The handle's full name in the object namespace ("\Device\HarddiskVolume2\Users\..." on Windows,
+// "\??\C:\users\..." under Wine). GetFinalPathNameByHandleW would give the same, but Wine's fails
+// for any path longer than MAX_PATH.
+bool FullNameOf(HANDLE handle, std::wstring& name, std::vector<unsigned char>& buffer) {
+    if (buffer.size() < 1024) buffer.resize(1024);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ULONG needed = 0;
+        const NTSTATUS status =
+            NtQueryObject(handle, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (NT_SUCCESS(status)) {
+            const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+            const std::size_t units = info->Name.Length / sizeof(WCHAR);
+            if (!info->Name.Buffer || units * sizeof(WCHAR) > buffer.size()) return false;
+            name.assign(info->Name.Buffer, units);
+            return true;
         }
+        if (status != kInfoLengthMismatch && status != kBufferOverflow && status != kBufferTooSmall) return false;
+        buffer.resize(needed > buffer.size() ? needed : buffer.size() * 2);
     }
-    pending_ = false;
-    name = Utf8FromWide(std::wstring_view(found_.cFileName, wcsnlen(found_.cFileName, MAX_PATH)));
-    return true;
+    return false;
 }
 
-std::unique_ptr<DirectorySearch> Win32Directory::Search(const Text& pattern) {
-    return std::make_unique<Win32DirectorySearch>(pattern);
+// The name of the folder on its volume: "\" for a volume's root.
+bool IsVolumeRoot(HANDLE folder, const std::wstring& fullName) {
+    if (!fullName.empty() && fullName.back() == L'\\') return true;
+    alignas(FILE_NAME_INFO) unsigned char buffer[sizeof(FILE_NAME_INFO) + 16 * sizeof(WCHAR)];
+    auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer);
+    if (!GetFileInformationByHandleEx(folder, FileNameInfo, info, sizeof(buffer)))
+        return GetLastError() != ERROR_MORE_DATA;  // a name too long for a root, or unknown: refused
+    return info->FileNameLength <= sizeof(WCHAR);
 }
 
-bool Win32Directory::ClearAttributes(const Text& path) {
-    return SetFileAttributesW(WideFromUtf8(path).c_str(), 0) != FALSE;
+bool IsNameByItself(std::u16string_view name) {
+    if (name.empty() || name.size() > kLongestName || name == u"." || name == u"..") return false;
+    return name.find_first_of(std::u16string_view(u"\\/\0", 3)) == std::u16string_view::npos;
 }
 
-bool Win32Directory::RemoveFile(const Text& path) { return DeleteFileW(WideFromUtf8(path).c_str()) != FALSE; }
+bool SameNoCase(const wchar_t* a, std::size_t aLength, const wchar_t* b, std::size_t bLength) {
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+Win32Folder::Win32Folder(UniqueFileHandle folder, std::wstring fullName)
+    : folder_(std::move(folder)), fullName_(std::move(fullName)) {}
+
+std::unique_ptr<Win32Folder> Win32Folder::Open(const Text& path) {
+    if (path.find('\0') != Text::npos) return nullptr;  // the system would see only its start
+    UniqueFileHandle folder(CreateFileW(WideFromUtf8(path).c_str(),
+                                        FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) return nullptr;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(folder.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return nullptr;
+    std::wstring fullName;
+    std::vector<unsigned char> buffer;
+    if (!FullNameOf(folder.get(), fullName, buffer) || fullName.empty() || IsVolumeRoot(folder.get(), fullName))
+        return nullptr;
+    return std::unique_ptr<Win32Folder>(new Win32Folder(std::move(folder), std::move(fullName)));
+}
+
+bool Win32Folder::Next(std::u16string& name) {
+    while (!ended_) {
+        if (pending_) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(listing_.data());
+            const std::size_t capacity = listing_.size() * sizeof(listing_[0]);
+            const auto* record = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes + position_);
+            const std::size_t nameAt = position_ + offsetof(FILE_FULL_DIR_INFO, FileName);
+            if (nameAt > capacity || record->FileNameLength > capacity - nameAt) {
+                ended_ = true;  // a record that does not fit its buffer: nothing after it is trusted
+                break;
+            }
+            name.assign(reinterpret_cast<const char16_t*>(record->FileName), record->FileNameLength / sizeof(WCHAR));
+            lastName_ = name;
+            lastAttributes_ = record->FileAttributes;
+            const std::size_t next = record->NextEntryOffset;
+            if (next == 0 || next > capacity - position_)
+                pending_ = false;
+            else
+                position_ += next;
+            return true;
+        }
+        if (listing_.empty()) listing_.resize(kListingBytes / sizeof(listing_[0]));
+        // The first read restarts the listing at the folder's first entry; each later one goes on
+        // where the last stopped, and fails (ERROR_NO_MORE_FILES) after the last entry.
+        if (!GetFileInformationByHandleEx(folder_.get(),
+                                          started_ ? FileFullDirectoryInfo : FileFullDirectoryRestartInfo,
+                                          listing_.data(), static_cast<DWORD>(listing_.size() * sizeof(listing_[0])))) {
+            ended_ = true;
+            listing_ = {};
+            break;
+        }
+        started_ = true;
+        position_ = 0;
+        pending_ = true;
+    }
+    return false;
+}
+
+long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
+    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(WCHAR));
+    OBJECT_ATTRIBUTES attributes;
+    // Looked up exactly as listed: no case folding, so "café.txt" is never taken for "CAFÉ.txt".
+    InitializeObjectAttributes(&attributes, &unicode, 0, folder_.get(), nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    const NTSTATUS status = NtCreateFile(
+        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+        options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (NT_SUCCESS(status)) entry.reset(handle);
+    return status;
+}
+
+bool Win32Folder::IsItself(HANDLE entry, std::u16string_view name) {
+    if (!FullNameOf(entry, entryName_, nameBuffer_)) return false;
+    // The entry itself is the folder's full name, a backslash and the name. Compared as the file
+    // system compares names, ignoring case, since it may give back the folder's part in another
+    // case than it was opened with; what differs otherwise is a link's target or another entry.
+    const std::size_t prefix = fullName_.size();
+    return entryName_.size() == prefix + 1 + name.size() && entryName_[prefix] == L'\\' &&
+           SameNoCase(entryName_.data(), prefix, fullName_.data(), prefix) &&
+           SameNoCase(entryName_.data() + prefix + 1, name.size(), reinterpret_cast<const wchar_t*>(name.data()),
+                      name.size());
+}
+
+Win32Folder::Kind Win32Folder::Inspect(HANDLE entry, std::u16string_view name) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof(tag))) return Kind::Unknown;
+    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::Elsewhere;
+    if (!IsItself(entry, name)) return Kind::Elsewhere;
+    return (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Subfolder : Kind::File;
+}
+
+Removal Win32Folder::RemoveFile(std::u16string_view name) {
+    if (!IsNameByItself(name)) return Removal::Refused;
+    UniqueFileHandle entry;
+    Kind kind = Kind::Unknown;
+    NTSTATUS status = 0;
+    if (name == lastName_) {
+        // The listing has just said what the entry is, so only the full name is asked of the
+        // opened entry: a third fewer calls per file under Wine. Something put in the entry's place
+        // since is opened as itself all the same (no reparse point is followed), and a folder is
+        // not opened as a file; under Wine, a link's target still fails the full name.
+        if (lastAttributes_ & FILE_ATTRIBUTE_REPARSE_POINT) return Removal::Elsewhere;
+        if (lastAttributes_ & FILE_ATTRIBUTE_DIRECTORY) return Removal::Folder;
+        status = OpenEntry(name, DELETE, FILE_NON_DIRECTORY_FILE, entry);
+        if (status == kFileIsADirectory) return Removal::Folder;
+        if (NT_SUCCESS(status)) kind = IsItself(entry.get(), name) ? Kind::File : Kind::Elsewhere;
+    } else {
+        status = OpenEntry(name, DELETE | FILE_READ_ATTRIBUTES, 0, entry);
+        if (NT_SUCCESS(status)) kind = Inspect(entry.get(), name);
+    }
+    if (!NT_SUCCESS(status)) {
+        const bool missing = status == kObjectNameNotFound || status == kObjectPathNotFound || status == kNoSuchFile ||
+                             status == kDeletePending;
+        return missing ? Removal::Missing : Removal::Refused;
+    }
+    switch (kind) {
+        case Kind::Elsewhere: return Removal::Elsewhere;
+        case Kind::Subfolder: return Removal::Folder;  // an empty one would go with the disposition below
+        case Kind::Unknown: return Removal::Refused;
+        case Kind::File: break;
+    }
+    // Deleted when this handle closes, just below. A read-only file refuses.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition, sizeof(disposition))
+               ? Removal::Removed
+               : Removal::Refused;
+}
+
+bool Win32Folder::ClearAttributes(std::u16string_view name) {
+    if (!IsNameByItself(name)) return false;
+    UniqueFileHandle entry;
+    // No delete access: another program's handle that does not share deletion does not stand in
+    // the way, as it does not for SetFileAttributesW.
+    if (!NT_SUCCESS(OpenEntry(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, entry))) return false;
+    const Kind kind = Inspect(entry.get(), name);
+    if (kind != Kind::File && kind != Kind::Subfolder) return false;
+    FILE_BASIC_INFO basic{};  // times of zero are left as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof(basic)) != FALSE;
+}
+
+std::unique_ptr<Folder> Win32Directory::OpenFolder(const Text& path) { return Win32Folder::Open(path); }
 
 }  // namespace velmora::win32

@@ -1,31 +1,60 @@
 #pragma once
-// Folder listing and file removal on FindFirstFileW/FindNextFileW, SetFileAttributesW and
-// DeleteFileW; names and paths cross through the UTF-8 conversion of wide.h.
+// Folders held by a handle of the folder itself. The listing reads that handle, and every entry is
+// opened relative to it by its UTF-16 name as listed (NtCreateFile with the folder as root: no
+// path is built, so no name can reach a parent or a subfolder), without following a reparse
+// point. Before anything is changed, the opened entry must be the entry itself: no reparse point,
+// and its full name the folder's own plus "\" and the name. Wine follows a Unix symbolic link
+// even then and marks it as no reparse point, but the full name of what it opened is the link's
+// target, which that check refuses. The change goes through the same handle.
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/win32/unique_handle.h"
 
 namespace velmora::win32 {
 
-class Win32DirectorySearch final : public DirectorySearch {
+class Win32Folder final : public Folder {
 public:
-    explicit Win32DirectorySearch(const Text& pattern);
-    bool Next(Text& name) override;
+    // The folder at `path`, or null (see Directory::OpenFolder).
+    static std::unique_ptr<Win32Folder> Open(const Text& path);
+
+    bool Next(std::u16string& name) override;
+    Removal RemoveFile(std::u16string_view name) override;
+    bool ClearAttributes(std::u16string_view name) override;
 
 private:
-    UniqueFindHandle handle_;
-    WIN32_FIND_DATAW found_{};
-    bool pending_ = false;  // found_ holds an entry not yet handed out
+    enum class Kind { File, Subfolder, Elsewhere, Unknown };
+
+    Win32Folder(UniqueFileHandle folder, std::wstring fullName);
+    // STATUS of opening `name` directly inside the folder (with NtCreateFile's `options` besides
+    // those that keep it from following a reparse point); `entry` holds it on success.
+    long OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const;
+    // Whether the opened entry's full name is the folder's, a backslash and `name`.
+    bool IsItself(HANDLE entry, std::u16string_view name);
+    // What the opened entry is, Elsewhere unless it is the entry `name` itself.
+    Kind Inspect(HANDLE entry, std::u16string_view name);
+
+    UniqueFileHandle folder_;
+    std::wstring fullName_;   // the folder's name in the system's object namespace
+    std::wstring entryName_;  // the last entry's, kept to reuse its memory
+    std::vector<unsigned char> nameBuffer_;
+    std::vector<unsigned long long> listing_;  // FILE_FULL_DIR_INFO records, 8-byte aligned
+    std::size_t position_ = 0;                 // byte offset of the next record not yet handed out
+    bool pending_ = false;                     // listing_ holds records from position_ on
+    std::u16string lastName_;                  // the entry the listing gave last,
+    DWORD lastAttributes_ = 0;                 // and its attributes as the listing told them
+    bool started_ = false;
+    bool ended_ = false;
 };
 
 class Win32Directory final : public Directory {
 public:
-    std::unique_ptr<DirectorySearch> Search(const Text& pattern) override;
-    bool ClearAttributes(const Text& path) override;
-    bool RemoveFile(const Text& path) override;
+    std::unique_ptr<Folder> OpenFolder(const Text& path) override;
 };
 
 }  // namespace velmora::win32

@@ -1,0 +1,234 @@
+#pragma once
+// The contract of Directory and Folder, as typed tests over an environment: the directory under
+// test and the means to set the scene behind its back. tests/unit instantiates it for the
+// in-memory double and tests/win32 for the Win32 folders on real files, so the double cannot drift
+// from the real thing.
+//
+// An environment provides, for a fresh, empty scratch folder and a folder beside it ("outside"):
+//   Directory& Dir();
+//   Text FolderPath();                        // the scratch folder, as the program's text
+//   Text PathOf(const std::u16string& name);  // an entry of it
+//   Text RootPath();                          // the root of a volume
+//   void MakeFile(const std::u16string& name, const std::string& content, unsigned attributes);
+//   void MakeFolder(const std::u16string& name, unsigned attributes);  // an empty subfolder
+//   void MakeSubfolderFile(const std::u16string& folder, const std::u16string& name, const std::string& content);
+//   void MakeParentFile(const std::u16string& name, const std::string& content);  // beside it
+//   void MakeOutsideFile(const std::u16string& name, const std::string& content, unsigned attributes);
+//   void LinkToOutsideFile(const std::u16string& link, const std::u16string& outsideName);
+//   void LinkToOutsideFolder(const std::u16string& link);  // a folder outside holding "kept.txt"
+//   bool Exists(const std::u16string& name);                   // any entry: file, folder or link
+//   std::optional<std::string> ContentOf(const std::u16string& name);  // nullopt: no such file
+//   std::optional<std::string> SubfolderContentOf(const std::u16string& folder, const std::u16string& name);
+//   std::optional<std::string> ParentContentOf(const std::u16string& name);
+//   std::optional<std::string> OutsideContentOf(const std::u16string& name);
+//   std::optional<std::string> OutsideFolderContent();  // "kept.txt" of LinkToOutsideFolder's folder
+//   unsigned AttributesOf(const std::u16string& name);         // read-only, hidden, system bits
+//   unsigned OutsideAttributesOf(const std::u16string& name);
+//   auto HoldWithoutDeleteSharing(const std::u16string& name); // another program's, while it lives
+// Attributes are MemoryDirectory's bits: kReadOnly, kHidden, kSystem.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "memory_directory.h"
+#include "platform/directory.h"
+#include "platform/text.h"
+
+namespace velmora::testing {
+
+inline constexpr unsigned kReadOnly = MemoryDirectory::kReadOnly;
+inline constexpr unsigned kHidden = MemoryDirectory::kHidden;
+inline constexpr unsigned kSystem = MemoryDirectory::kSystem;
+
+// Names outside Windows-1251, and names that a best-fit conversion would turn into a path
+// ("..\victim.txt") or into another file's name ("cafe.txt").
+inline const std::vector<std::u16string> kHostileNames = {
+    u"..＼victim.txt", u"．．＼victim.txt", u"クッキー.txt",        u"🍪.txt",
+    u"café.txt",       u"ｃｏｏｋｉｅ.txt", u"Пётр@сайт.рф[2].txt", u"＂quoted＂.txt"};
+
+template <typename Environment>
+class DirectoryContract : public ::testing::Test {
+protected:
+    std::unique_ptr<Folder> Open() {
+        auto folder = environment.Dir().OpenFolder(environment.FolderPath());
+        EXPECT_TRUE(folder) << "the scratch folder opens";
+        return folder;
+    }
+    // Every name the listing gives, "." and ".." left out, sorted.
+    static std::vector<std::u16string> Listed(Folder& folder) {
+        std::vector<std::u16string> names;
+        std::u16string name;
+        while (folder.Next(name))
+            if (name != u"." && name != u"..") names.push_back(name);
+        name = u"unchanged";
+        EXPECT_FALSE(folder.Next(name)) << "an ended listing stays ended";
+        EXPECT_EQ(name, u"unchanged");
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static Text Shown(const std::u16string& name) { return TextFromUtf16(name); }
+
+    Environment environment;
+};
+
+TYPED_TEST_SUITE_P(DirectoryContract);
+
+TYPED_TEST_P(DirectoryContract, ListsEveryEntryByItsExactName) {
+    auto& env = this->environment;
+    std::vector<std::u16string> expected = kHostileNames;
+    for (const auto& name : kHostileNames) env.MakeFile(name, "cookie", 0);
+    env.MakeFile(u"locked", "x", kReadOnly | kHidden | kSystem);
+    env.MakeFile(u"cafe.txt", "x", 0);
+    env.MakeFolder(u"sub", kHidden);
+    env.MakeOutsideFile(u"target.txt", "target", 0);
+    env.LinkToOutsideFile(u"link.txt", u"target.txt");
+    expected.insert(expected.end(), {u"locked", u"cafe.txt", u"sub", u"link.txt"});
+    std::sort(expected.begin(), expected.end());
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(this->Listed(*folder), expected);
+}
+
+TYPED_TEST_P(DirectoryContract, OpensOnlyAFolderBelowAVolumeRoot) {
+    auto& env = this->environment;
+    env.MakeFile(u"file.txt", "x", 0);
+    env.MakeFolder(u"sub", 0);
+    Directory& directory = env.Dir();
+    EXPECT_FALSE(directory.OpenFolder(env.PathOf(u"missing")));
+    EXPECT_FALSE(directory.OpenFolder(env.PathOf(u"missing") + "\\deeper"));
+    EXPECT_FALSE(directory.OpenFolder(env.PathOf(u"file.txt"))) << "a file is no folder";
+    EXPECT_FALSE(directory.OpenFolder(env.RootPath()));
+    EXPECT_FALSE(directory.OpenFolder(env.FolderPath() + std::string("\0x", 2)));
+    EXPECT_TRUE(directory.OpenFolder(env.PathOf(u"sub")));
+    const auto trailing = directory.OpenFolder(env.FolderPath() + "\\");
+    ASSERT_TRUE(trailing) << "a trailing backslash names the same folder";
+    EXPECT_EQ(this->Listed(*trailing), (std::vector<std::u16string>{u"file.txt", u"sub"}));
+}
+
+TYPED_TEST_P(DirectoryContract, RemoveFileRemovesTheNamedFileAndNothingElse) {
+    auto& env = this->environment;
+    for (const auto& name : kHostileNames) env.MakeFile(name, this->Shown(name), 0);
+    env.MakeFile(u"cafe.txt", "cafe", 0);
+    env.MakeFile(u"cookie.txt", "plain", 0);
+    env.MakeParentFile(u"victim.txt", "victim");
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    for (std::size_t i = 0; i < kHostileNames.size(); ++i) {
+        const std::u16string& name = kHostileNames[i];
+        EXPECT_EQ(folder->RemoveFile(name), Removal::Removed) << this->Shown(name);
+        EXPECT_EQ(env.ContentOf(name), std::nullopt) << this->Shown(name);
+        for (std::size_t j = i + 1; j < kHostileNames.size(); ++j)
+            EXPECT_EQ(env.ContentOf(kHostileNames[j]), this->Shown(kHostileNames[j])) << "after " << this->Shown(name);
+        EXPECT_EQ(folder->RemoveFile(name), Removal::Missing) << this->Shown(name);
+    }
+    EXPECT_EQ(env.ContentOf(u"cafe.txt"), "cafe") << "café.txt is not cafe.txt";
+    EXPECT_EQ(env.ContentOf(u"cookie.txt"), "plain") << "ｃｏｏｋｉｅ.txt is not cookie.txt";
+    EXPECT_EQ(env.ParentContentOf(u"victim.txt"), "victim");
+    EXPECT_EQ(folder->RemoveFile(u"cafe.txt"), Removal::Removed);
+    EXPECT_EQ(env.ContentOf(u"cafe.txt"), std::nullopt);
+}
+
+TYPED_TEST_P(DirectoryContract, RemoveFileLeavesWhatItMayNotRemove) {
+    auto& env = this->environment;
+    env.MakeFile(u"read-only.txt", "kept", kReadOnly | kHidden);
+    env.MakeFile(u"held.txt", "held", 0);
+    env.MakeFolder(u"sub", kHidden);
+    env.MakeSubfolderFile(u"sub", u"kept.txt", "kept");
+    env.MakeFolder(u"empty", 0);
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->RemoveFile(u"read-only.txt"), Removal::Refused);
+    EXPECT_EQ(env.ContentOf(u"read-only.txt"), "kept");
+    EXPECT_EQ(env.AttributesOf(u"read-only.txt"), kReadOnly | kHidden) << "attributes are not removal's to change";
+    EXPECT_EQ(folder->RemoveFile(u"sub"), Removal::Folder);
+    EXPECT_EQ(env.SubfolderContentOf(u"sub", u"kept.txt"), "kept");
+    EXPECT_EQ(env.AttributesOf(u"sub"), kHidden);
+    EXPECT_EQ(folder->RemoveFile(u"empty"), Removal::Folder);
+    EXPECT_TRUE(env.Exists(u"empty")) << "an empty subfolder is no file either";
+    EXPECT_EQ(folder->RemoveFile(u"missing.txt"), Removal::Missing);
+    {
+        auto holder = env.HoldWithoutDeleteSharing(u"held.txt");
+        EXPECT_EQ(folder->RemoveFile(u"held.txt"), Removal::Refused);
+        EXPECT_EQ(env.ContentOf(u"held.txt"), "held");
+    }
+    EXPECT_EQ(folder->RemoveFile(u"held.txt"), Removal::Removed) << "once its holder has closed it";
+    EXPECT_EQ(env.ContentOf(u"held.txt"), std::nullopt);
+}
+
+TYPED_TEST_P(DirectoryContract, ANameThatIsNoEntryByItselfIsRefusedUntouched) {
+    auto& env = this->environment;
+    env.MakeParentFile(u"victim.txt", "victim");
+    env.MakeFolder(u"sub", 0);
+    env.MakeSubfolderFile(u"sub", u"kept.txt", "kept");
+    env.MakeFile(u"a", "a", kReadOnly);
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    const std::u16string names[] = {u"",
+                                    u".",
+                                    u"..",
+                                    u"..\\victim.txt",
+                                    u"../victim.txt",
+                                    u"sub\\kept.txt",
+                                    u"sub/kept.txt",
+                                    std::u16string(u"a\0b", 3)};
+    for (const auto& name : names) {
+        EXPECT_EQ(folder->RemoveFile(name), Removal::Refused) << this->Shown(name);
+        EXPECT_FALSE(folder->ClearAttributes(name)) << this->Shown(name);
+    }
+    EXPECT_EQ(env.ParentContentOf(u"victim.txt"), "victim");
+    EXPECT_EQ(env.SubfolderContentOf(u"sub", u"kept.txt"), "kept");
+    EXPECT_EQ(env.AttributesOf(u"a"), kReadOnly);
+}
+
+TYPED_TEST_P(DirectoryContract, ALinkIsNeverFollowed) {
+    auto& env = this->environment;
+    env.MakeOutsideFile(u"target.txt", "target", kReadOnly | kHidden);
+    env.LinkToOutsideFile(u"link.txt", u"target.txt");
+    env.LinkToOutsideFolder(u"folder-link");
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    for (const std::u16string name : {u"link.txt", u"folder-link"}) {
+        EXPECT_EQ(folder->RemoveFile(name), Removal::Elsewhere) << this->Shown(name);
+        EXPECT_FALSE(folder->ClearAttributes(name)) << this->Shown(name);
+    }
+    EXPECT_EQ(env.OutsideContentOf(u"target.txt"), "target");
+    EXPECT_EQ(env.OutsideAttributesOf(u"target.txt"), kReadOnly | kHidden);
+    EXPECT_EQ(env.OutsideFolderContent(), "kept");
+    EXPECT_TRUE(env.Exists(u"link.txt")) << "the links stay too";
+    EXPECT_TRUE(env.Exists(u"folder-link"));
+}
+
+TYPED_TEST_P(DirectoryContract, ClearAttributesClearsFilesAndSubfolders) {
+    auto& env = this->environment;
+    env.MakeFile(u"locked.txt", "x", kReadOnly | kHidden | kSystem);
+    env.MakeFile(u"held.txt", "x", kHidden);
+    env.MakeFile(u"クッキー.txt", "x", kReadOnly);
+    env.MakeFolder(u"sub", kHidden | kSystem);
+    env.MakeSubfolderFile(u"sub", u"kept.txt", "kept");
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->ClearAttributes(u"locked.txt"));
+    EXPECT_EQ(env.AttributesOf(u"locked.txt"), 0u);
+    EXPECT_TRUE(folder->ClearAttributes(u"クッキー.txt"));
+    EXPECT_EQ(env.AttributesOf(u"クッキー.txt"), 0u);
+    EXPECT_TRUE(folder->ClearAttributes(u"sub"));
+    EXPECT_EQ(env.AttributesOf(u"sub"), 0u);
+    EXPECT_EQ(env.SubfolderContentOf(u"sub", u"kept.txt"), "kept");
+    {
+        auto holder = env.HoldWithoutDeleteSharing(u"held.txt");
+        EXPECT_TRUE(folder->ClearAttributes(u"held.txt")) << "attributes change while another program holds it";
+        EXPECT_EQ(env.AttributesOf(u"held.txt"), 0u);
+    }
+    EXPECT_FALSE(folder->ClearAttributes(u"missing.txt"));
+    EXPECT_EQ(folder->RemoveFile(u"locked.txt"), Removal::Removed) << "no longer read-only";
+}
+
+REGISTER_TYPED_TEST_SUITE_P(DirectoryContract, ListsEveryEntryByItsExactName, OpensOnlyAFolderBelowAVolumeRoot,
+                            RemoveFileRemovesTheNamedFileAndNothingElse, RemoveFileLeavesWhatItMayNotRemove,
+                            ANameThatIsNoEntryByItselfIsRefusedUntouched, ALinkIsNeverFollowed,
+                            ClearAttributesClearsFilesAndSubfolders);
+
+}  // namespace velmora::testing
