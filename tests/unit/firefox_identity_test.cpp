@@ -142,7 +142,7 @@ const Failure kFailures[] = {
     {"defaults file held open for writing",
      [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }, 32,
      ""},
-    {"disk full while writing", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(300); return nullptr; }, 112, kOutput.substr(0, 256)},
+    {"disk full while writing", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetFreeSpace(300); return nullptr; }, 112, ""},  // less than a block: nothing reached it
     {"close fails", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailCloseWith(1117); return nullptr; }, 1117, kOutput},
     {"replace refused", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.FailReplaceWith(32); return nullptr; }, 32, std::nullopt},
     {"read-only defaults file", [](MemoryFileSystem& f) -> std::shared_ptr<void> { f.SetReadOnly(kDefaults, true); return nullptr; }, 5, std::nullopt},
