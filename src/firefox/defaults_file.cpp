@@ -107,6 +107,10 @@ bool CopyLineWithoutKey(LineReader& in, LineWriter& out) {
 void RewriteDefaultsLines(LineReader& in, LineWriter& out, std::string_view overrideLine) {
     bool replaced = false;
     while (!in.AtEnd()) {
+        // Plain lines without the key go as they are; the line that stops them goes in pieces.
+        const std::size_t copied = CopyPlainLines(in.Buffered(), kOverrideKey, out);
+        in.Skip(copied);
+        if (copied > 0) continue;
         if (CopyLineWithoutKey(in, out)) continue;
         out.WriteLine(overrideLine);
         replaced = true;

@@ -20,7 +20,7 @@ class LineReader {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    // Reads from `file` in reads of `bufferSize` (> 0) bytes.
+    // Reads from `file` into a buffer of `bufferSize` (> 0) bytes.
     explicit LineReader(InputFile& file, std::size_t bufferSize = kBufferSize);
 
     // The end-of-input test, at the start of a line; reads from the file only when no
@@ -44,6 +44,12 @@ public:
     // the buffer when that byte is still in it, otherwise by moving the file's read position.
     void RereadLine();
 
+    // Whole lines at a time, for CopyPlainLines: the bytes read but not yet handed out, from
+    // the start of a line on (only after AtEnd() was false, so at least one). Skip(n) moves
+    // past the first n of them, which must be whole lines.
+    std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+    void Skip(std::size_t size) { begin_ += size; }
+
 private:
     bool Refill();
 
@@ -58,10 +64,11 @@ private:
 };
 
 // Writes lines, each followed by CR LF. Output reaches the file in writes of exactly one block
-// (the last write at Close excepted), so a file of any size takes as few calls as it can.
-// The current line can be kept back while it is built, and taken back: bytes of a line that
-// is dropped never reach the file. Failures of the file come through as its IoError. A writer
-// destroyed without Close drops what is still buffered; the file's owner closes it.
+// (the last write at Close excepted), at the same offsets as a plain copy's, which is what the
+// system copies fastest. The current line can be kept back while it is built, and taken back:
+// bytes of a line that is dropped never reach the file. Failures of the file come through as
+// its IoError. A writer destroyed without Close drops what is still buffered; the file's
+// owner closes it.
 class LineWriter {
 public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
@@ -85,6 +92,9 @@ public:
     // A whole line and its CR LF.
     void WriteLine(std::string_view line);
 
+    // Whole lines, each already followed by CR LF; only between lines.
+    void WriteLines(std::string_view lines) { Append(lines); }
+
     // Writes what is still buffered, a line kept back included, and closes the file.
     void Close();
 
@@ -97,5 +107,13 @@ private:
     std::size_t used_ = 0;
     std::size_t lineStart_ = 0;  // bytes before it are for good; from it on, the line kept back
 };
+
+// Copies lines from `bytes`, which begin a line, as the line model reads and writes them, for as
+// long as they are plain: whole in `bytes`, ended by LF or CR LF with no other CR, not begun by
+// 26, and without `key` (which holds no CR or LF) anywhere in them. The many ordinary lines of
+// a file go this way, sixteen bytes at a time where the processor can, and a run of lines that
+// already end in CR LF in one piece. Returns how many of `bytes` it copied, always whole lines;
+// the line it stopped at is for the caller.
+std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWriter& out);
 
 }  // namespace velmora

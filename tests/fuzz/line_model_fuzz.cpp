@@ -84,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!out.writes.empty(), "something written");
     for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) Check(out.writes[i] == block, "a write of a whole block");
     Check(out.writes.back() >= 1 && out.writes.back() <= block, "the last write is the rest");
+    Check(in.bytesRead <= bytes.size() || in.seeks > 0, "a byte read twice only to copy a long line");
     return 0;
 }

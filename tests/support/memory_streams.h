@@ -1,7 +1,7 @@
 #pragma once
 // Byte streams in memory for driving the line model directly: an input that hands out its bytes
 // in reads of at most a given size (so that lines cross every read boundary) and counts its
-// reads and seeks, and an output that keeps what it is given and the size of each write.
+// reads, the bytes they gave and its seeks, and an output that keeps what it is given and the size of each write.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +20,7 @@ public:
         std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
         ++reads;
+        bytesRead += n;
         return n;
     }
     void Seek(std::uint64_t offset) override {
@@ -29,6 +30,7 @@ public:
     void Close() override {}
 
     int reads = 0;
+    std::size_t bytesRead = 0;
     int seeks = 0;
 
 private:

@@ -28,6 +28,7 @@ struct Rewrite {
     std::string bytes;
     std::vector<std::size_t> writes;
     int reads;
+    std::size_t bytesRead;
     int seeks;
 };
 
@@ -43,7 +44,7 @@ Rewrite RewriteBytes(const std::string& input, std::size_t chunk, std::size_t bu
     writer.Close();
     EXPECT_EQ(out.closes, 1);
     for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
-    return {out.bytes, out.writes, in.reads, in.seeks};
+    return {out.bytes, out.writes, in.reads, in.bytesRead, in.seeks};
 }
 
 struct Case {
@@ -121,6 +122,7 @@ TEST(LineModel, ASecondRunFindsTheLineTheFirstAddedAndChangesNothing) {
     EXPECT_EQ(RewriteBytes(once, 1 << 20).bytes, once);
 }
 
+// Lines ended by LF get their CR in the writer's buffer, which goes out a block at a time.
 TEST(LineModel, OutputReachesTheFileInWholeBlocksAndTheRestAtClosing) {
     std::string input;
     for (int i = 0; i < 5000; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\n";
@@ -133,6 +135,17 @@ TEST(LineModel, OutputReachesTheFileInWholeBlocksAndTheRestAtClosing) {
     EXPECT_EQ(result.bytes.size() % LineWriter::kBlockSize, result.writes.back() % LineWriter::kBlockSize);
     const std::size_t fullReads = (input.size() + LineReader::kBufferSize - 1) / LineReader::kBufferSize;
     EXPECT_EQ(result.reads, static_cast<int>(fullReads) + 1) << "each byte read once, then the end";
+}
+
+// Lines that already end in CR LF go on in runs, and every write but the last is a whole block.
+TEST(LineModel, LinesEndedByCrLfGoInWholeBlocksToo) {
+    std::string input;
+    for (int i = 0; i < 20000; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\r\n";
+    const Rewrite result = RewriteBytes(input, 1 << 20);
+    EXPECT_EQ(result.bytes, input + kAdded);
+    EXPECT_EQ(result.bytesRead, input.size()) << "each byte read once";
+    EXPECT_EQ(result.seeks, 0);
+    EXPECT_EQ(result.writes.size(), result.bytes.size() / LineWriter::kBlockSize + 1);
 }
 
 TEST(LineModel, ALineLongerThanBothBuffersIsOneLine) {
@@ -178,6 +191,36 @@ TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
                     << "broken at " << at;
             }
         }
+    }
+}
+
+// With the program's own buffer sizes ordinary lines are scanned sixteen bytes at a time: each
+// thing that stops that scan must count wherever it falls in such a block. Every case puts its
+// byte at each offset from a line start that itself moves along.
+TEST(LineModel, WhatEndsAPlainRunCountsAtEveryOffset) {
+    const std::string key = "\"general.useragent.override\"";
+    for (std::size_t k = 0; k < 48; ++k) {
+        SCOPED_TRACE("offset " + std::to_string(k));
+        // The byte after `head` falls on every offset into a block, the line start before it on
+        // three; `b` is longer than a block; every case is followed by more than the scan needs
+        // to go on.
+        const std::string a(k, 'a'), b(16 + k / 16, 'b'), lead(60 + k / 16 * 5, 'l');
+        const std::string head = lead + "\r\n" + a;
+        EXPECT_EQ(RewriteBytes(head + "\r\n" + b + key + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a, kOverride, lead}));
+        EXPECT_EQ(RewriteBytes(head + "\n" + b + "\n\x1a" + lead + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a, b}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r" + b + "\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a + b, lead}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r" + b + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a + b, lead}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + key.substr(0, k % 28) + "\r" + key.substr(k % 28) + "\n" + lead, 1 << 20).bytes,
+                  Crlf({lead, kOverride, lead}));
+        EXPECT_EQ(RewriteBytes(head + key.substr(0, 27) + "\n" + lead + "\n", 1 << 20).bytes,
+                  Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
+        // Inside a line a 26 is a byte like any other; at its start (k == 0) it ends the input.
+        EXPECT_EQ(RewriteBytes(head + "\x1a\n" + lead + "\r\n", 1 << 20).bytes,
+                  (k == 0 ? Crlf({lead}) : Crlf({lead, a + "\x1a", lead})) + kAdded);
     }
 }
 

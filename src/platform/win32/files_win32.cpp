@@ -94,13 +94,14 @@ UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 bool Win32FileSystem::FileExists(const Text& path) {
-    // A wildcard would make the search match other names; no file is called that.
+    // No file is called by a wildcard, whatever the system would make of one.
     if (path.find_first_of("*?") != Text::npos) return false;
     const auto wide = SystemPath(path);
     if (!wide) return false;
-    WIN32_FIND_DATAW entry{};
-    const UniqueFindHandle search(::FindFirstFileW(wide->c_str(), &entry));
-    if (!search) return false;
+    // The entry's attributes and times as a directory search would list them, without opening
+    // the folder for a search: under Wine that is a twentieth of the cost.
+    WIN32_FILE_ATTRIBUTE_DATA entry{};
+    if (!::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &entry)) return false;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     FILETIME local{};
     WORD date = 0;

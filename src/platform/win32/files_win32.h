@@ -8,7 +8,7 @@ namespace velmora::win32 {
 // Default-constructible and stateless: one instance serves any number of operations.
 class Win32FileSystem : public FileSystem {
 public:
-    // FindFirstFileW; false for folders and last-write times outside the MS-DOS range.
+    // GetFileAttributesExW; false for folders and last-write times outside the MS-DOS range.
     bool FileExists(const Text& path) override;
     // CreateFileW: write access, share read, CREATE_ALWAYS, normal attributes.
     std::unique_ptr<OutputFile> CreateForWriting(const Text& path) override;
