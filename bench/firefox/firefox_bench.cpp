@@ -38,7 +38,8 @@ using velmora::win32::UniqueFileHandle;
 constexpr double kTimeTarget = 1.30;     // the rewrite's time over its floor's
 constexpr double kMemoryTargetMiB = 16;  // peak working set of a process that rewrites
 
-const std::string kOverrideLine = "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");\r\n";
+const std::string kOverrideLine =
+    "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");\r\n";
 const std::string kFiveLines =
     "pref(\"general.useragent.vendor\", \"null\");\r\n"
     "pref(\"general.useragent.appName\", \"null\");\r\n"
@@ -105,8 +106,8 @@ double PeakWorkingSetMiB() {
 std::wstring Wide(const Text& path) { return velmora::win32::WideFrom1251(path); }
 
 UniqueFileHandle Open(const Text& path, DWORD access, DWORD disposition) {
-    UniqueFileHandle file(
-        ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFileHandle file(::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) Fail("CreateFileW");
     return file;
 }
@@ -281,8 +282,7 @@ Peak MeasureAlone(const Text& folder) {
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &process))
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
         Fail("CreateProcessW");
     ::CloseHandle(writeEnd);
     std::string output;
