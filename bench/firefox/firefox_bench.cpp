@@ -340,7 +340,7 @@ int wmain(int argc, wchar_t** argv) {
         std::size_t bytes;
         int rounds;
     };
-    for (const Size& size : {Size{"1MiB", 1u << 20, 31}, Size{"16MiB", 16u << 20, 11}, Size{"64MiB", 64u << 20, 7}}) {
+    for (const Size& size : {Size{"1MiB", 1u << 20, 31}, Size{"16MiB", 16u << 20, 15}, Size{"64MiB", 64u << 20, 9}}) {
         const Timing t = Measure(folder, size.bytes, size.rounds);
         std::fprintf(stderr,
                      "firefox: %s, medians of %d rounds: floor %.1f ms, floor in 128-byte writes %.1f ms, "
