@@ -72,10 +72,6 @@ const char* FindLineBreak(const char* first, const char* last) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // memcpy for the short, oddly aligned runs the writer copies: the C library's is a call that
 // costs more than such a run (under Wine it doubled the writer's time). Long runs still go to
 // the C library's, which is faster there.
