@@ -3,9 +3,10 @@
 #
 # A benchmark is a program bench/<name>/ builds as <name>_bench.exe (run under Wine, in the private
 # test prefix on a private Xvfb display). It prints its details to stderr and, to stdout, one line
-# per row of the table: name<TAB>ratio<TAB>target, the ratio of a measured time to its yardstick,
-# so lower is better; a row passes when its ratio is at most its target. Exit status: 0 when every
-# benchmark ran and every row passed.
+# per row of the table: name<TAB>measured<TAB>target, where lower is better: mostly the ratio of a
+# measured time to its yardstick, or a size in the unit the row's name gives. A row passes when
+# its measure is at most its target; a target of "-" marks a row shown only for reference. Exit
+# status: 0 when every benchmark ran and every row with a target passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,23 +31,27 @@ for program in "${programs[@]}"; do
     status=1
     continue
   fi
-  lines=$(printf '%s\n' "$output" | grep -E '^[^	]+	[0-9.]+	[0-9.]+$' || true)
+  lines=$(printf '%s\n' "$output" | grep -E '^[^	]+	[0-9.]+	([0-9.]+|-)$' || true)
   if [ -z "$lines" ]; then
     rows+=("$name	-	-	no result")
     status=1
     continue
   fi
   while IFS=$'\t' read -r row ratio target; do
-    verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "fail" }')
-    [ "$verdict" = pass ] || status=1
+    if [ "$target" = - ]; then
+      verdict=reference
+    else
+      verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "fail" }')
+      [ "$verdict" = pass ] || status=1
+    fi
     rows+=("$row	$ratio	$target	$verdict")
   done <<<"$lines"
 done
 
 echo
-printf '%-24s %8s %8s  %s\n' benchmark ratio target result
+printf '%-32s %8s %8s  %s\n' benchmark measured target result
 for r in "${rows[@]}"; do
   IFS=$'\t' read -r row ratio target verdict <<<"$r"
-  printf '%-24s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
+  printf '%-32s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
 done
 exit $status

@@ -1,16 +1,26 @@
-// How fast the Firefox rewrite is against what its 128-byte output buffer allows at best: the
-// floor reads the same defaults file and writes its bytes in WriteFile calls of 128 bytes. The
-// rewrite is the whole of ApplyFirefoxIdentity on real files (existence test, copy through the
-// line model, flush, one-step replace). Each size is timed several times, floor and rewrite in
-// turn, and the fastest of each counts. Peak memory after each size shows whether memory
-// follows the file's size.
+// How fast the Firefox rewrite is against the least a safe rewrite of the same file can cost, and
+// how much memory it takes. The rewrite is the whole of ApplyFirefoxIdentity on real files
+// (existence test, copy through the line model, flush, one-step replace). Its floor copies the
+// same file in 64 KiB ReadFile and WriteFile calls, flushes the copy with FlushFileBuffers and
+// puts it in the file's place with MoveFileExW (REPLACE_EXISTING | WRITE_THROUGH); the same copy
+// in 128-byte writes is shown for reference. Each size is timed in rounds of floor and rewrite in
+// turn, which of them goes first changing from round to round, and each one's median counts.
 //
-// Prints one "name<TAB>ratio<TAB>target" row per result for scripts/bench.sh, details to stderr.
+// Memory: a rewrite runs alone in a fresh process (this program started again with "peak"),
+// which reports its peak working set: for a 4 KiB and a 64 MiB file of ordinary lines, and for a
+// 1.5 GiB file that is one line, copied (read twice, as no line that long is kept back) and
+// ending in the key (replaced). The results of the 1.5 GiB runs are read back and compared.
+//
+// Prints one "name<TAB>measured<TAB>target" row per result for scripts/bench.sh (a target of "-"
+// marks a row shown for reference), details to stderr.
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -24,6 +34,18 @@ namespace {
 
 using velmora::Text;
 using velmora::win32::UniqueFileHandle;
+
+constexpr double kTimeTarget = 1.30;     // the rewrite's time over its floor's
+constexpr double kMemoryTargetMiB = 16;  // peak working set of a process that rewrites
+
+const std::string kOverrideLine =
+    "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");\r\n";
+const std::string kFiveLines =
+    "pref(\"general.useragent.vendor\", \"null\");\r\n"
+    "pref(\"general.useragent.appName\", \"null\");\r\n"
+    "pref(\"general.useragent.appVersion\", \"null\");\r\n"
+    "pref(\"general.useragent.productSub\", \"null\");\r\n" +
+    kOverrideLine;
 
 class Box : public velmora::TextBox {
 public:
@@ -42,8 +64,20 @@ public:
     Text last;
 };
 
+// The scratch folder of this run, removed with the files a run leaves there whatever happens:
+// some of them are 1.5 GiB.
+std::wstring scratch;
+
+void RemoveScratch() {
+    if (scratch.empty()) return;
+    for (const wchar_t* file : {L"firefox.js", L"firefox.js.tmp", L"firefox.js.floor"})
+        ::DeleteFileW((scratch + L"\\defaults\\pref\\" + file).c_str());
+    for (const wchar_t* sub : {L"\\defaults\\pref", L"\\defaults", L""}) ::RemoveDirectoryW((scratch + sub).c_str());
+}
+
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "firefox_bench: %s failed (%lu)\n", what, ::GetLastError());
+    RemoveScratch();
     std::exit(1);
 }
 
@@ -58,24 +92,22 @@ double Seconds() {
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The working set at its peak so far, and private bytes (which Wine reports as they are now,
-// not at their peak, so only the working set shows a peak there).
-struct Peak {
-    double privateMiB;
-    double workingSetMiB;
-};
+constexpr double kMiB = 1 << 20;
 
-Peak PeakMemory() {
+// The largest working set this process has had so far (Wine keeps no true peak of private
+// bytes: its PeakPagefileUsage falls again when memory is freed).
+double PeakWorkingSetMiB() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
     if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) Fail("GetProcessMemoryInfo");
-    return {static_cast<double>(counters.PeakPagefileUsage) / (1 << 20),
-            static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20)};
+    return static_cast<double>(counters.PeakWorkingSetSize) / kMiB;
 }
 
+std::wstring Wide(const Text& path) { return velmora::win32::WideFromUtf8(path); }
+
 UniqueFileHandle Open(const Text& path, DWORD access, DWORD disposition) {
-    UniqueFileHandle file(::CreateFileW(velmora::win32::WideFromUtf8(path).c_str(), access, FILE_SHARE_READ, nullptr,
-                                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFileHandle file(::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) Fail("CreateFileW");
     return file;
 }
@@ -93,7 +125,7 @@ void MakeDefaultsFile(const Text& path, std::size_t size) {
     std::size_t written = 0;
     for (std::size_t n = 0; written < size; ++n) {
         if (n == 100)
-            chunk += "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");\r\n";
+            chunk += kOverrideLine;
         else
             chunk += "pref(\"browser.velmora.setting." + std::to_string(n) + "\", \"" + std::string(n % 97, 'v') +
                      "\");\r\n";
@@ -105,6 +137,41 @@ void MakeDefaultsFile(const Text& path, std::size_t size) {
     }
 }
 
+// Byte `i` of the long single line: every position its own mix of 32 letters, none a line end,
+// so that a piece copied to the wrong place shows.
+char LongLineByte(std::uint64_t i) { return static_cast<char>('A' + ((i * 2654435761u + (i >> 20)) >> 27 & 31)); }
+
+void MakeLongLineFile(const Text& path, std::uint64_t size, const std::string& end) {
+    const UniqueFileHandle file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+    std::string chunk;
+    for (std::uint64_t at = 0; at < size;) {
+        chunk.clear();
+        for (; chunk.size() < (1u << 20) && at < size; ++at) chunk += LongLineByte(at);
+        if (at == size) chunk += end;
+        WriteAll(file.get(), chunk.data(), chunk.size());
+    }
+}
+
+// True when the file is `size` bytes of the long line followed by `end`.
+bool HoldsLongLine(const Text& path, std::uint64_t size, const std::string& end) {
+    const UniqueFileHandle file = Open(path, GENERIC_READ, OPEN_EXISTING);
+    std::string chunk(1u << 20, '\0');
+    std::uint64_t at = 0;
+    DWORD read = 0;
+    while (::ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0) {
+        for (DWORD i = 0; i < read; ++i, ++at) {
+            if (at >= size + end.size()) return false;
+            const char expected = at < size ? LongLineByte(at) : end[static_cast<std::size_t>(at - size)];
+            if (chunk[i] != expected) {
+                std::fprintf(stderr, "firefox_bench: the result differs at byte %llu\n",
+                             static_cast<unsigned long long>(at));
+                return false;
+            }
+        }
+    }
+    return at == size + end.size();
+}
+
 std::uint64_t SizeOf(const Text& path) {
     const UniqueFileHandle file = Open(path, GENERIC_READ, OPEN_EXISTING);
     LARGE_INTEGER size{};
@@ -112,31 +179,29 @@ std::uint64_t SizeOf(const Text& path) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-// Reads the file as the line reader does (64 KiB at a time) and writes it in 128-byte calls.
-// `durable` adds what the rewrite does for safety beyond that, to show its share: the flush to
-// the disk, and the one-step replace of `from` by the copy (which holds the same bytes).
-double TimeFloor(const Text& from, const Text& to, bool durable) {
+// Reads the file 64 KiB at a time and writes it in calls of `writeSize` bytes, flushes the copy
+// to the disk and puts it in the place of `from` in one step, as the rewrite does.
+double TimeFloor(const Text& from, const Text& to, std::size_t writeSize) {
     const double start = Seconds();
     UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
-    std::vector<char> buffer(64 * 1024);
-    std::size_t pending = 0;  // bytes of buffer not yet written
+    std::vector<char> buffer(64 * 1024 + writeSize);
+    std::size_t pending = 0;  // bytes at the buffer's start not yet written
     DWORD read = 0;
-    while (::ReadFile(in.get(), buffer.data() + pending, static_cast<DWORD>(buffer.size() - pending), &read, nullptr) &&
-           read > 0) {
+    while (::ReadFile(in.get(), buffer.data() + pending, 64 * 1024, &read, nullptr) && read > 0) {
         const std::size_t available = pending + read;
         std::size_t offset = 0;
-        for (; available - offset >= 128; offset += 128) WriteAll(out.get(), buffer.data() + offset, 128);
+        for (; available - offset >= writeSize; offset += writeSize)
+            WriteAll(out.get(), buffer.data() + offset, writeSize);
         pending = available - offset;
         std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(offset),
                   buffer.begin() + static_cast<std::ptrdiff_t>(available), buffer.begin());
     }
     if (pending) WriteAll(out.get(), buffer.data(), pending);
-    if (durable && !::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
+    if (!::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
     if (!::CloseHandle(out.release())) Fail("CloseHandle");
     in.reset();
-    if (durable && !::MoveFileExW(velmora::win32::WideFromUtf8(to).c_str(), velmora::win32::WideFromUtf8(from).c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(Wide(to).c_str(), Wide(from).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("MoveFileExW");
     return Seconds() - start;
 }
@@ -151,6 +216,7 @@ double TimeRewrite(const Text& folder) {
         velmora::ApplyFirefoxIdentity(page, files, dialogs);
     } catch (const velmora::IoError& error) {
         std::fprintf(stderr, "firefox_bench: the rewrite failed: %s\n", error.Message().c_str());
+        RemoveScratch();
         std::exit(1);
     }
     const double elapsed = Seconds() - start;
@@ -158,29 +224,92 @@ double TimeRewrite(const Text& folder) {
     return elapsed;
 }
 
-struct Result {
-    double floor;
-    double durableFloor;
-    double rewrite;
-    Peak peak;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Timing {
+    double floor;     // median seconds, 64 KiB writes
+    double floor128;  // median seconds, 128-byte writes
+    double rewrite;   // median seconds
 };
 
-Result Measure(const Text& folder, std::size_t size, int runs) {
+Timing Measure(const Text& folder, std::size_t size, int rounds) {
     const Text defaults = folder + "\\defaults\\pref\\firefox.js";
+    const Text copy = defaults + ".floor";
     MakeDefaultsFile(defaults, size);
     const std::uint64_t bytes = SizeOf(defaults);
-    double floor = 1e30;
-    double durableFloor = 1e30;
-    double rewrite = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        floor = std::min(floor, TimeFloor(defaults, defaults + ".floor", false));
-        durableFloor = std::min(durableFloor, TimeFloor(defaults, defaults + ".floor", true));
-        rewrite = std::min(rewrite, TimeRewrite(folder));
+    std::vector<double> floor, floor128, rewrite;
+    // Floor and rewrite in turn, each going first every other round: whatever one leaves the
+    // disk to do falls on the other as often as the other way round.
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            if ((round + k) % 2 == 0)
+                floor.push_back(TimeFloor(defaults, copy, 64 * 1024));
+            else
+                rewrite.push_back(TimeRewrite(folder));
+        }
         if (SizeOf(defaults) != bytes) Fail("the rewrite keeping the file as it was");
     }
-    ::DeleteFileW(velmora::win32::WideFromUtf8(defaults + ".floor").c_str());
-    ::DeleteFileW(velmora::win32::WideFromUtf8(defaults).c_str());
-    return {floor, durableFloor, rewrite, PeakMemory()};
+    // The copy in 128-byte writes, for reference only, after the others and fewer times.
+    for (int round = 0; round < (rounds + 3) / 4; ++round) floor128.push_back(TimeFloor(defaults, copy, 128));
+    ::DeleteFileW(Wide(defaults).c_str());
+    return {Median(floor), Median(floor128), Median(rewrite)};
+}
+
+// Starts this program again to rewrite `folder`'s defaults file alone and returns the peak
+// working set of that process in MiB, with the peak it had before the rewrite.
+struct Peak {
+    double peakMiB;
+    double beforeMiB;
+    double seconds;
+};
+
+Peak MeasureAlone(const Text& folder) {
+    wchar_t self[MAX_PATH + 1] = {};
+    if (!::GetModuleFileNameW(nullptr, self, MAX_PATH + 1)) Fail("GetModuleFileNameW");
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" peak \"" + Wide(folder) + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) Fail("CreatePipe");
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        Fail("CreateProcessW");
+    ::CloseHandle(writeEnd);
+    std::string output;
+    char buffer[256];
+    DWORD read = 0;
+    while (::ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) output.append(buffer, read);
+    ::CloseHandle(readEnd);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    Peak peak{};
+    if (status != 0 || std::sscanf(output.c_str(), "%lf %lf %lf", &peak.peakMiB, &peak.beforeMiB, &peak.seconds) != 3) {
+        std::fprintf(stderr, "firefox_bench: the rewrite on its own failed (exit %lu)\n", status);
+        RemoveScratch();
+        std::exit(1);
+    }
+    return peak;
+}
+
+// The child's part: one rewrite, then its peak working set.
+int RewriteAlone(const wchar_t* folder) {
+    const double before = PeakWorkingSetMiB();
+    const double seconds = TimeRewrite(velmora::win32::Utf8FromWide(folder));
+    std::printf("%.2f %.2f %.3f\n", PeakWorkingSetMiB(), before, seconds);
+    return 0;
 }
 
 Text ScratchFolder() {
@@ -190,32 +319,61 @@ Text ScratchFolder() {
     const std::wstring folder = std::wstring(temp) + L"velmora_bench_" + std::to_wstring(::GetCurrentProcessId());
     for (const wchar_t* sub : {L"", L"\\defaults", L"\\defaults\\pref"})
         if (!::CreateDirectoryW((folder + sub).c_str(), nullptr)) Fail("CreateDirectoryW");
+    scratch = folder;
     return velmora::win32::Utf8FromWide(folder);
+}
+
+void Row(const std::string& name, double measured, double target) {
+    std::printf("%s\t%.2f\t%.2f\n", name.c_str(), measured, target);
 }
 
 }  // namespace
 
-int main() {
-    const Text folder = ScratchFolder();
-    const Peak before = PeakMemory();
-    const Result small = Measure(folder, 1u << 20, 15);
-    const Result large = Measure(folder, 64u << 20, 3);
-    for (const wchar_t* sub : {L"\\defaults\\pref", L"\\defaults", L""})
-        ::RemoveDirectoryW((velmora::win32::WideFromUtf8(folder) + sub).c_str());
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wcscmp(argv[1], L"peak") == 0) return RewriteAlone(argv[2]);
 
-    std::printf("firefox: before the runs: peak working set %.1f MiB, private %.1f MiB\n", before.workingSetMiB,
-                before.privateMiB);
-    for (const auto& [name, r] : {std::pair{"1 MiB", small}, std::pair{"64 MiB", large}})
-        std::printf("firefox: %s: floor %.1f ms (with flush and replace %.1f ms), rewrite %.1f ms = %.2fx the floor "
-                    "with flush and replace; after it peak working set %.1f MiB, private %.1f MiB\n",
-                    name, r.floor * 1e3, r.durableFloor * 1e3, r.rewrite * 1e3, r.rewrite / r.durableFloor,
-                    r.peak.workingSetMiB, r.peak.privateMiB);
-    std::fprintf(stderr, "firefox: peak working set %.1f MiB on 64 MiB, %.1f MiB on 1 MiB\n",
-                 large.peak.workingSetMiB, small.peak.workingSetMiB);
-    // Rows of the benchmark table: name, ratio, target (lower is better).
-    std::printf("firefox-rewrite-1MiB\t%.2f\t1.50\n", small.rewrite / small.floor);
-    std::printf("firefox-rewrite-64MiB\t%.2f\t1.50\n", large.rewrite / large.floor);
-    // Memory bounded by the longest line: the 64 MiB run may not need more than the 1 MiB one.
-    std::printf("firefox-peak-memory-64/1\t%.2f\t1.10\n", large.peak.workingSetMiB / small.peak.workingSetMiB);
+    const Text folder = ScratchFolder();
+    const Text defaults = folder + "\\defaults\\pref\\firefox.js";
+
+    struct Size {
+        const char* name;
+        std::size_t bytes;
+        int rounds;
+    };
+    for (const Size& size : {Size{"1MiB", 1u << 20, 31}, Size{"16MiB", 16u << 20, 15}, Size{"64MiB", 64u << 20, 9}}) {
+        const Timing t = Measure(folder, size.bytes, size.rounds);
+        std::fprintf(stderr,
+                     "firefox: %s, medians of %d rounds: floor %.1f ms, floor in 128-byte writes %.1f ms, "
+                     "rewrite %.1f ms\n",
+                     size.name, size.rounds, t.floor * 1e3, t.floor128 * 1e3, t.rewrite * 1e3);
+        Row(std::string("firefox-rewrite-") + size.name, t.rewrite / t.floor, kTimeTarget);
+        std::printf("firefox-rewrite-%s-vs-128B\t%.2f\t-\n", size.name, t.rewrite / t.floor128);
+    }
+
+    for (const Size& size : {Size{"4KiB", 4u << 10, 1}, Size{"64MiB", 64u << 20, 1}}) {
+        MakeDefaultsFile(defaults, size.bytes);
+        const Peak peak = MeasureAlone(folder);
+        std::fprintf(stderr, "firefox: %s of lines: peak working set %.1f MiB (%.1f MiB before the rewrite)\n",
+                     size.name, peak.peakMiB, peak.beforeMiB);
+        Row(std::string("firefox-peak-MiB-") + size.name, peak.peakMiB, kMemoryTargetMiB);
+    }
+
+    // One line of 1.5 GiB: copied, then (another file) ending in the key and so replaced.
+    const std::uint64_t longLine = 1536ull << 20;
+    MakeLongLineFile(defaults, longLine, "");
+    const Peak copied = MeasureAlone(folder);
+    if (!HoldsLongLine(defaults, longLine, "\r\n" + kFiveLines)) Fail("the 1.5 GiB line's copy");
+    std::fprintf(stderr, "firefox: 1.5 GiB single line copied in %.1f s: peak working set %.1f MiB (%.1f before)\n",
+                 copied.seconds, copied.peakMiB, copied.beforeMiB);
+    Row("firefox-peak-MiB-1.5GiB-line", copied.peakMiB, kMemoryTargetMiB);
+
+    MakeLongLineFile(defaults, longLine, "\"general.useragent.override\"\nlast");
+    const Peak replaced = MeasureAlone(folder);
+    if (!HoldsLongLine(defaults, 0, kOverrideLine + "last\r\n")) Fail("the 1.5 GiB line's replacement");
+    std::fprintf(stderr, "firefox: 1.5 GiB line ending in the key replaced in %.1f s: peak working set %.1f MiB\n",
+                 replaced.seconds, replaced.peakMiB);
+    Row("firefox-peak-MiB-1.5GiB-key", replaced.peakMiB, kMemoryTargetMiB);
+
+    RemoveScratch();
     return 0;
 }

@@ -43,7 +43,9 @@ bool HoldsOverrideKey(std::string_view line);
 
 // Copies every line of `in` to `out`, each line that holds kOverrideKey replaced whole by
 // `overrideLine`; when none did, adds the four null preference lines and `overrideLine`.
-// Does not close either side. Failures of the files come through as their IoError.
+// No byte of a replaced line reaches `out`'s file. Memory stays that of the two buffers: a
+// line too long for the writer to keep back is read twice. Does not close either side.
+// Failures of the files come through as their IoError.
 void RewriteDefaultsLines(LineReader& in, LineWriter& out, std::string_view overrideLine);
 
 }  // namespace velmora

@@ -1,65 +1,119 @@
 #pragma once
-// The line model of the defaults file, for reading and for writing. Memory is bounded by the
-// longest line (plus fixed buffers), never by the size of the file.
-#include <array>
+// The line model of the defaults file, for reading and for writing. Memory is fixed by the two
+// buffers, whatever the size of the file or the length of its lines: a line is read in pieces,
+// and one too long to be kept back whole is read a second time instead of being held.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace velmora {
 
 // Reads lines: a line is the bytes up to the next LF, the LF excluded. A CR right before that
-// LF belongs to the line end and any other CR is dropped, so no line read holds a CR. Bytes
-// after the last LF form one more line. The input ends when no byte is left, or when the next
-// unread byte at the start of a line is 26 (Ctrl-Z); a 26 inside a line is an ordinary byte.
-// Failures of the file come through as its IoError.
+// LF belongs to the line end and any other CR is dropped, so no piece of a line holds a CR.
+// Bytes after the last LF form one more line. The input ends when no byte is left, or when the
+// next unread byte at the start of a line is 26 (Ctrl-Z); a 26 inside a line is an ordinary
+// byte. Failures of the file come through as its IoError.
 class LineReader {
 public:
-    explicit LineReader(InputFile& file) : file_(file) {}
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    // The end-of-input test; reads from the file only when no buffered byte is left.
+    // Reads from `file` into a buffer of `bufferSize` (> 0) bytes.
+    explicit LineReader(InputFile& file, std::size_t bufferSize = kBufferSize);
+
+    // The end-of-input test, at the start of a line; reads from the file only when no
+    // buffered byte is left.
     bool AtEnd();
 
-    // The next line, without its line end, and moves past that end. Only after AtEnd() was
-    // false. The view stays valid until the next call on this reader.
-    std::string_view ReadLine();
+    // A run of bytes of the current line, in order; `last` says that the line ends after it.
+    // The first piece begins the next line (only after AtEnd() was false); the pieces of a
+    // line are split where a CR was dropped and where the buffer ran out; only the last may be
+    // empty. The view stays valid until the next call on this reader.
+    struct Piece {
+        std::string_view bytes;
+        bool last;
+    };
+    Piece ReadPiece();
+
+    // Moves past the rest of the current line without handing it out.
+    void SkipLine();
+
+    // Goes back to the first byte of the line begun last, so that its pieces come again; from
+    // the buffer when that byte is still in it, otherwise by moving the file's read position.
+    void RereadLine();
+
+    // Whole lines at a time, for CopyPlainLines: the bytes read but not yet handed out, from
+    // the start of a line on (only after AtEnd() was false, so at least one). Skip(n) moves
+    // past the first n of them, which must be whole lines.
+    std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+    void Skip(std::size_t size) { begin_ += size; }
 
 private:
     bool Refill();
 
     InputFile& file_;
-    std::vector<char> buffer_ = std::vector<char>(kBufferSize);
-    std::size_t begin_ = 0;  // first unread byte of buffer_
-    std::size_t end_ = 0;    // one past the last byte read into buffer_
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;           // first unread byte of buffer_
+    std::size_t end_ = 0;             // one past the last byte read into buffer_
+    std::uint64_t bufferOffset_ = 0;  // where in the file buffer_[0] came from
+    std::uint64_t lineOffset_ = 0;    // where in the file the line begun last begins
+    bool inLine_ = false;             // the last piece handed out did not end its line
     bool exhausted_ = false;
-    Text line_;
-
-    static constexpr std::size_t kBufferSize = 64 * 1024;
 };
 
-// Writes lines, each followed by CR LF, through a buffer of 128 bytes that reaches the file
-// each time it is full and at Close. Failures of the file come through as its IoError. A
-// writer destroyed without Close drops what is still buffered; the file's owner closes it.
+// Writes lines, each followed by CR LF. Output reaches the file in writes of exactly one block
+// (the last write at Close excepted), at the same offsets as a plain copy's, which is what the
+// system copies fastest. The current line can be kept back while it is built, and taken back:
+// bytes of a line that is dropped never reach the file. Failures of the file come through as
+// its IoError. A writer destroyed without Close drops what is still buffered; the file's
+// owner closes it.
 class LineWriter {
 public:
-    static constexpr std::size_t kBufferSize = 128;
+    static constexpr std::size_t kBlockSize = 64 * 1024;
 
-    explicit LineWriter(OutputFile& file) : file_(file) {}
+    // Writes in blocks of `blockSize` (> 0) bytes.
+    explicit LineWriter(OutputFile& file, std::size_t blockSize = kBlockSize);
 
+    // Adds `bytes` to the current line and keeps them back, as long as the line kept back
+    // stays within one block. False, adding nothing, when it would not.
+    bool Hold(std::string_view bytes);
+
+    // Takes back what the current line keeps back.
+    void DropLine();
+
+    // Adds `bytes` to the current line for good, with what it keeps back.
+    void Append(std::string_view bytes);
+
+    // Ends the current line with CR LF; what it kept back goes out with it.
+    void EndLine();
+
+    // A whole line and its CR LF.
     void WriteLine(std::string_view line);
 
-    // Writes what is still buffered and closes the file.
+    // Whole lines, each already followed by CR LF; only between lines.
+    void WriteLines(std::string_view lines) { Append(lines); }
+
+    // Writes what is still buffered, a line kept back included, and closes the file.
     void Close();
 
 private:
-    void Append(std::string_view bytes);
+    void WriteBlocks();
 
     OutputFile& file_;
-    std::array<char, kBufferSize> buffer_{};
+    std::size_t block_;
+    std::vector<char> buffer_;  // two blocks and a line end
     std::size_t used_ = 0;
+    std::size_t lineStart_ = 0;  // bytes before it are for good; from it on, the line kept back
 };
+
+// Copies lines from `bytes`, which begin a line, as the line model reads and writes them, for as
+// long as they are plain: whole in `bytes`, ended by LF or CR LF with no other CR, not begun by
+// 26, and without `key` (which holds no CR or LF) anywhere in them. The many ordinary lines of
+// a file go this way, sixteen bytes at a time where the processor can, and a run of lines that
+// already end in CR LF in one piece. Returns how many of `bytes` it copied, always whole lines;
+// the line it stopped at is for the caller.
+std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWriter& out);
 
 }  // namespace velmora

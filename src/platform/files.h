@@ -5,6 +5,7 @@
 // converted. The Win32 implementation is platform/win32/files_win32.h; tests use an in-memory
 // double that passes the same contract tests.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/text.h"
@@ -31,7 +32,7 @@ public:
     virtual void Close() = 0;
 };
 
-// A file open for reading from its start. Owned and destroyed like OutputFile.
+// A file open for reading, from its start on. Owned and destroyed like OutputFile.
 class InputFile {
 public:
     InputFile() = default;
@@ -43,6 +44,11 @@ public:
     // than asked is no sign of the end, 0 is the end of the file. Throws IoError with the
     // system's code when the read fails; the buffer's content is then unspecified.
     virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+
+    // Moves the read position to `offset` bytes from the file's start, so that the next Read
+    // reads from there; at or past the end, Read returns 0. Throws IoError with the system's
+    // code when the system refuses.
+    virtual void Seek(std::uint64_t offset) = 0;
 
     // Closes the file. Throws IoError with the system's code when that fails; the file is
     // closed afterwards in every case, and a second Close does nothing.

@@ -1,6 +1,8 @@
 // libFuzzer target: the line model (LineReader, LineWriter) and the rewrite rule against a
 // plain reference that reads the whole input at once. The first input byte picks the size of
-// the file's reads, so that line ends, CR LF pairs and Ctrl-Z fall on every read boundary.
+// the file's reads, so that line ends, CR LF pairs and Ctrl-Z fall on every read boundary; the
+// second the sizes of the reader's buffer and the writer's block (the program's own, or a few
+// bytes), so that lines outgrow both, the key falls across pieces and long lines are read again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,21 +62,28 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     const std::size_t chunk = data[0] == 255 ? size : data[0] + 1u;
-    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // 255: the program's sizes; otherwise a buffer of 1 to 16 bytes and a block of 1 to 16.
+    const bool ownSizes = data[1] == 255;
+    const std::size_t buffer = ownSizes ? velmora::LineReader::kBufferSize : (data[1] & 15) + 1u;
+    const std::size_t block = ownSizes ? velmora::LineWriter::kBlockSize : (data[1] >> 4) + 1u;
+    const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     velmora::testing::ChunkedInput in(bytes, chunk);
     velmora::testing::RecordingOutput out;
-    velmora::LineReader reader(in);
-    velmora::LineWriter writer(out);
+    velmora::LineReader reader(in, buffer);
+    velmora::LineWriter writer(out, block);
     velmora::RewriteDefaultsLines(reader, writer, kOverride);
     writer.Close();
 
+    // The output is only ever appended to: equal bytes also mean that nothing of a replaced
+    // line was written.
     Check(out.bytes == ReferenceRewrite(bytes), "bytes written");
     Check(out.closes == 1, "closed once");
     Check(!out.writes.empty(), "something written");
-    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) Check(out.writes[i] == 128, "a write of a whole buffer");
-    Check(out.writes.back() >= 1 && out.writes.back() <= 128, "the last write is the rest");
+    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) Check(out.writes[i] == block, "a write of a whole block");
+    Check(out.writes.back() >= 1 && out.writes.back() <= block, "the last write is the rest");
+    Check(in.bytesRead <= bytes.size() || in.seeks > 0, "a byte read twice only to copy a long line");
     return 0;
 }

@@ -152,10 +152,12 @@ private:
         }
         ~MemoryInputFile() override { Close(); }
         std::size_t Read(char* buffer, std::size_t capacity) override {
-            const std::size_t n = node_->bytes.copy(buffer, capacity, std::min(position_, node_->bytes.size()));
+            const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(position_, node_->bytes.size()));
+            const std::size_t n = node_->bytes.copy(buffer, capacity, from);
             position_ += n;
             return n;
         }
+        void Seek(std::uint64_t offset) override { position_ = offset; }
         void Close() override {
             if (closed_) return;
             closed_ = true;
@@ -166,7 +168,7 @@ private:
     private:
         MemoryFileSystem& files_;
         std::shared_ptr<Node> node_;
-        std::size_t position_ = 0;
+        std::uint64_t position_ = 0;
         bool closed_ = false;
     };
 

@@ -1,8 +1,9 @@
 #pragma once
 // Byte streams in memory for driving the line model directly: an input that hands out its bytes
-// in reads of at most a given size (so that lines cross every read boundary), and an output
-// that keeps what it is given and the size of each write.
+// in reads of at most a given size (so that lines cross every read boundary) and counts its
+// reads, the bytes they gave and its seeks, and an output that keeps what it is given and the size of each write.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,9 +19,19 @@ public:
         const std::size_t n = std::min({capacity, chunk_, bytes_.size() - position_});
         std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
+        ++reads;
+        bytesRead += n;
         return n;
     }
+    void Seek(std::uint64_t offset) override {
+        position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+        ++seeks;
+    }
     void Close() override {}
+
+    int reads = 0;
+    std::size_t bytesRead = 0;
+    int seeks = 0;
 
 private:
     std::string bytes_;

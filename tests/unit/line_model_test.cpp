@@ -27,17 +27,24 @@ const std::string& kAdded = kFiveAddedLines;
 struct Rewrite {
     std::string bytes;
     std::vector<std::size_t> writes;
+    int reads;
+    std::size_t bytesRead;
+    int seeks;
 };
 
-Rewrite RewriteBytes(const std::string& input, std::size_t chunk) {
+// The file's reads of at most `chunk` bytes; the reader's buffer and the writer's block as the
+// program has them unless given smaller, so that lines outgrow them.
+Rewrite RewriteBytes(const std::string& input, std::size_t chunk, std::size_t buffer = LineReader::kBufferSize,
+                     std::size_t block = LineWriter::kBlockSize) {
     ChunkedInput in(input, chunk);
     RecordingOutput out;
-    LineReader reader(in);
-    LineWriter writer(out);
+    LineReader reader(in, buffer);
+    LineWriter writer(out, block);
     RewriteDefaultsLines(reader, writer, kOverride);
     writer.Close();
     EXPECT_EQ(out.closes, 1);
-    return {out.bytes, out.writes};
+    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
+    return {out.bytes, out.writes, in.reads, in.bytesRead, in.seeks};
 }
 
 struct Case {
@@ -84,39 +91,137 @@ const Case kCases[] = {
     {"NUL and Windows-1251 bytes are copied", Bytes("\xca\xe2\x00\xff\n", 5), Bytes("\xca\xe2\x00\xff\r\n", 6) + kAdded},
 };
 
-class LineModelTable : public ::testing::TestWithParam<std::size_t> {};
+struct Sizes {
+    std::size_t chunk, buffer, block;
+};
+
+class LineModelTable : public ::testing::TestWithParam<Sizes> {};
 
 TEST_P(LineModelTable, RewritesBytesAsTheLineModelSays) {
     // Every case read whole and in reads of a few bytes, so that line ends, CR LF pairs and
-    // Ctrl-Z fall on every read boundary.
+    // Ctrl-Z fall on every read boundary; and with a buffer and a block of a few bytes, so that
+    // lines are read in pieces and outgrow what the writer keeps back.
+    const Sizes sizes = GetParam();
     for (const auto& c : kCases) {
-        const Rewrite result = RewriteBytes(c.input, GetParam());
+        const Rewrite result = RewriteBytes(c.input, sizes.chunk, sizes.buffer, sizes.block);
         EXPECT_EQ(result.bytes, c.output) << c.name;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadsOf, LineModelTable, ::testing::Values(1, 2, 3, 7, 1 << 20));
+INSTANTIATE_TEST_SUITE_P(ReadsOf, LineModelTable,
+                         ::testing::Values(Sizes{1, LineReader::kBufferSize, LineWriter::kBlockSize},
+                                           Sizes{2, LineReader::kBufferSize, LineWriter::kBlockSize},
+                                           Sizes{3, LineReader::kBufferSize, LineWriter::kBlockSize},
+                                           Sizes{7, LineReader::kBufferSize, LineWriter::kBlockSize},
+                                           Sizes{1 << 20, LineReader::kBufferSize, LineWriter::kBlockSize},
+                                           Sizes{1 << 20, 1, 1}, Sizes{1 << 20, 3, 2}, Sizes{2, 5, 7},
+                                           Sizes{1 << 20, 64, 5}, Sizes{3, 7, 30}));
 
 TEST(LineModel, ASecondRunFindsTheLineTheFirstAddedAndChangesNothing) {
     const std::string once = RewriteBytes("a\nb\n", 1 << 20).bytes;
     EXPECT_EQ(RewriteBytes(once, 1 << 20).bytes, once);
 }
 
-TEST(LineModel, OutputReachesTheFileInWholeBuffersOf128BytesAndTheRestAtClosing) {
+// Lines ended by LF get their CR in the writer's buffer, which goes out a block at a time.
+TEST(LineModel, OutputReachesTheFileInWholeBlocksAndTheRestAtClosing) {
     std::string input;
-    for (int i = 0; i < 100; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\n";
+    for (int i = 0; i < 5000; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\n";
     const Rewrite result = RewriteBytes(input, 1 << 20);
-    ASSERT_GE(result.writes.size(), 2u);
-    for (std::size_t i = 0; i + 1 < result.writes.size(); ++i) ASSERT_EQ(result.writes[i], 128u) << "write " << i;
+    ASSERT_GE(result.writes.size(), 3u);
+    for (std::size_t i = 0; i + 1 < result.writes.size(); ++i)
+        ASSERT_EQ(result.writes[i], LineWriter::kBlockSize) << "write " << i;
     EXPECT_GE(result.writes.back(), 1u);
-    EXPECT_LE(result.writes.back(), 128u);
-    EXPECT_EQ(result.bytes.size() % 128, result.writes.back() % 128);
+    EXPECT_LE(result.writes.back(), LineWriter::kBlockSize);
+    EXPECT_EQ(result.bytes.size() % LineWriter::kBlockSize, result.writes.back() % LineWriter::kBlockSize);
+    const std::size_t fullReads = (input.size() + LineReader::kBufferSize - 1) / LineReader::kBufferSize;
+    EXPECT_EQ(result.reads, static_cast<int>(fullReads) + 1) << "each byte read once, then the end";
+}
+
+// Lines that already end in CR LF go on in runs, and every write but the last is a whole block.
+TEST(LineModel, LinesEndedByCrLfGoInWholeBlocksToo) {
+    std::string input;
+    for (int i = 0; i < 20000; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\r\n";
+    const Rewrite result = RewriteBytes(input, 1 << 20);
+    EXPECT_EQ(result.bytes, input + kAdded);
+    EXPECT_EQ(result.bytesRead, input.size()) << "each byte read once";
+    EXPECT_EQ(result.seeks, 0);
+    EXPECT_EQ(result.writes.size(), result.bytes.size() / LineWriter::kBlockSize + 1);
 }
 
 TEST(LineModel, ALineLongerThanBothBuffersIsOneLine) {
     const std::string longLine(200'000, 'x');
     EXPECT_EQ(RewriteBytes(longLine + "\r\n" + longLine, 4096).bytes, Crlf({longLine, longLine}) + kAdded);
     EXPECT_EQ(RewriteBytes(longLine + "\"general.useragent.override\"\n", 1 << 20).bytes, Crlf({kOverride}));
+}
+
+// A line too long to keep back is read to its end to decide, and read again only to be copied:
+// a matching one is never read again, and nothing of it reaches the file (which is only ever
+// appended to, so equal bytes mean that no byte of it was written).
+TEST(LineModel, ALongLineIsReadAgainOnlyToBeCopied) {
+    const std::string longLine(3 * LineWriter::kBlockSize + 17, 'q');
+    const Rewrite copied = RewriteBytes("a\n" + longLine + "\nb\n", 1 << 20);
+    EXPECT_EQ(copied.bytes, Crlf({"a", longLine, "b"}) + kAdded);
+    EXPECT_EQ(copied.seeks, 1);
+
+    const std::string matching = longLine + "\"general.useragent.override\"" + longLine;
+    const Rewrite replaced = RewriteBytes("a\n" + matching + "\nb\n", 1 << 20);
+    EXPECT_EQ(replaced.bytes, Crlf({"a", kOverride, "b"}));
+    EXPECT_EQ(replaced.seeks, 0);
+
+    const Rewrite shortLines = RewriteBytes(Crlf({"a", std::string(LineWriter::kBlockSize, 'q'), "b"}), 1 << 20);
+    EXPECT_EQ(shortLines.seeks, 0) << "a line of one block is kept back whole";
+}
+
+// The key is found wherever the pieces of the line split it: at a read boundary of the
+// reader's buffer (at every offset into the key), at a dropped CR, and beyond what the writer
+// keeps back; a key broken by a byte does not match, at the same places.
+TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
+    const std::string key = "\"general.useragent.override\"";
+    for (std::size_t buffer : {std::size_t{16}, std::size_t{29}, std::size_t{64}}) {
+        for (std::size_t before = 0; before < 2 * buffer; ++before) {
+            const std::string line = std::string(before, 'p') + key + "z";
+            SCOPED_TRACE("buffer " + std::to_string(buffer) + ", key at " + std::to_string(before));
+            EXPECT_EQ(RewriteBytes("a\n" + line + "\n", 1 << 20, buffer, 8).bytes, Crlf({"a", kOverride}));
+            EXPECT_EQ(RewriteBytes("a\n" + line + "\n", 1 << 20, buffer, 1000).bytes, Crlf({"a", kOverride}));
+            for (std::size_t at = 1; at < key.size(); at += 9) {
+                const std::string withCr = std::string(before, 'p') + key.substr(0, at) + "\r" + key.substr(at);
+                EXPECT_EQ(RewriteBytes(withCr, 1 << 20, buffer, 8).bytes, Crlf({kOverride})) << "CR at " << at;
+                const std::string broken = std::string(before, 'p') + key.substr(0, at) + "-" + key.substr(at);
+                EXPECT_EQ(RewriteBytes(broken + "\n", 1 << 20, buffer, 8).bytes, Crlf({broken}) + kAdded)
+                    << "broken at " << at;
+            }
+        }
+    }
+}
+
+// With the program's own buffer sizes ordinary lines are scanned sixteen bytes at a time: each
+// thing that stops that scan must count wherever it falls in such a block. Every case puts its
+// byte at each offset from a line start that itself moves along.
+TEST(LineModel, WhatEndsAPlainRunCountsAtEveryOffset) {
+    const std::string key = "\"general.useragent.override\"";
+    for (std::size_t k = 0; k < 48; ++k) {
+        SCOPED_TRACE("offset " + std::to_string(k));
+        // The byte after `head` falls on every offset into a block, the line start before it on
+        // three; `b` is longer than a block; every case is followed by more than the scan needs
+        // to go on.
+        const std::string a(k, 'a'), b(16 + k / 16, 'b'), lead(60 + k / 16 * 5, 'l');
+        const std::string head = lead + "\r\n" + a;
+        EXPECT_EQ(RewriteBytes(head + "\r\n" + b + key + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a, kOverride, lead}));
+        EXPECT_EQ(RewriteBytes(head + "\n" + b + "\n\x1a" + lead + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a, b}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r" + b + "\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a + b, lead}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r" + b + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a + b, lead}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + key.substr(0, k % 28) + "\r" + key.substr(k % 28) + "\n" + lead, 1 << 20).bytes,
+                  Crlf({lead, kOverride, lead}));
+        EXPECT_EQ(RewriteBytes(head + key.substr(0, 27) + "\n" + lead + "\n", 1 << 20).bytes,
+                  Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
+        // Inside a line a 26 is a byte like any other; at its start (k == 0) it ends the input.
+        EXPECT_EQ(RewriteBytes(head + "\x1a\n" + lead + "\r\n", 1 << 20).bytes,
+                  (k == 0 ? Crlf({lead}) : Crlf({lead, a + "\x1a", lead})) + kAdded);
+    }
 }
 
 struct OverrideCase {

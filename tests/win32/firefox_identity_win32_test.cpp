@@ -320,5 +320,67 @@ TEST_F(FirefoxIdentityOnDisk, CopiesA16MiBSingleLine) {
     EXPECT_TRUE(*content == line + "\r\n" + kFiveLines) << "the bytes differ";
 }
 
+// Byte `i` of a long single line: every position its own mix of 32 letters, none of them a line
+// end, so that a piece copied to the wrong place shows.
+char LongLineByte(std::uint64_t i) { return static_cast<char>('A' + ((i * 2654435761u + (i >> 20)) >> 27 & 31)); }
+
+// Writes a file that is one line of `size` such bytes followed by `end`, in pieces of 1 MiB.
+void WriteLongLine(const Text& path, std::size_t size, const std::string& end) {
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    std::string chunk;
+    for (std::size_t at = 0; at < size;) {
+        chunk.clear();
+        for (; chunk.size() < (1u << 20) && at < size; ++at) chunk += LongLineByte(at);
+        if (at == size) chunk += end;
+        DWORD n = 0;
+        ASSERT_TRUE(::WriteFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr));
+    }
+}
+
+// True when the file is `size` bytes of the long line followed by `end`, read in pieces of 1 MiB.
+::testing::AssertionResult HoldsLongLine(const Text& path, std::size_t size, const std::string& end) {
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return ::testing::AssertionFailure() << "cannot open it";
+    std::string chunk(1u << 20, '\0');
+    std::size_t at = 0;
+    DWORD read = 0;
+    while (::ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0) {
+        for (DWORD i = 0; i < read; ++i, ++at) {
+            const char expected = at < size ? LongLineByte(at) : at - size < end.size() ? end[at - size] : '?';
+            if (chunk[i] != expected || at >= size + end.size())
+                return ::testing::AssertionFailure() << "differs at byte " << at;
+        }
+    }
+    if (at != size + end.size()) return ::testing::AssertionFailure() << "ends at byte " << at;
+    return ::testing::AssertionSuccess();
+}
+
+// Far longer than the writer keeps back, so read to its end and then again to be copied: the
+// memory the rewrite takes is its buffers', not the line's.
+TEST_F(FirefoxIdentityOnDisk, CopiesA64MiBSingleLineInLittleMemory) {
+    const std::size_t size = 64u << 20;
+    WriteLongLine(Defaults(), size, "");
+    const std::size_t peakBefore = PeakWorkingSet();
+    Apply();
+    EXPECT_LT(PeakWorkingSet() - peakBefore, 2u << 20) << "memory does not follow the line";
+    ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_TRUE(HoldsLongLine(Defaults(), size, "\r\n" + kFiveLines));
+}
+
+// A 64 MiB line that holds the key at its very end becomes the override line; none of its bytes
+// reach the file, the key cut by the 64 KiB reads at no matter which byte.
+TEST_F(FirefoxIdentityOnDisk, ReplacesA64MiBSingleLineThatEndsInTheKey) {
+    const std::size_t size = (64u << 20) - 13;
+    WriteLongLine(Defaults(), size, "\"general.useragent.override\"\r\nlast");
+    const std::size_t peakBefore = PeakWorkingSet();
+    Apply();
+    EXPECT_LT(PeakWorkingSet() - peakBefore, 2u << 20) << "memory does not follow the line";
+    ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), kOverride + "last\r\n");
+}
+
 }  // namespace
 }  // namespace velmora::testing

@@ -133,10 +133,14 @@ LRESULT TypeAhead(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_P
 }
 
 void AddComboItems(HWND combo, std::span<const std::string_view> items) {
+    // Redrawn once, when redrawing is allowed again, not for each item: under Wine each item
+    // costs half as much again while the list redraws.
+    SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
     for (std::string_view item : items) {
         const std::wstring wide = WideFromUtf8(Text(item));
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
+    SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
 }
 
 // The pages of a page control, in tab order.

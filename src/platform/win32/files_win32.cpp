@@ -69,6 +69,12 @@ public:
         return read;
     }
 
+    void Seek(std::uint64_t offset) override {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        if (!::SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) ThrowLastError();
+    }
+
     void Close() override {
         if (!file_) return;
         if (!::CloseHandle(file_.release())) ThrowLastError();
@@ -88,15 +94,16 @@ UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 bool Win32FileSystem::FileExists(const Text& path) {
-    // A wildcard would make the search match other names; no file is called that. The "\\?\"
+    // No file is called by a wildcard, whatever the system would make of one. The "\\?\"
     // that starts a path in the long form is no wildcard.
     const std::size_t name = path.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
     if (path.find_first_of("*?", name) != Text::npos) return false;
     const auto wide = SystemPath(path);
     if (!wide) return false;
-    WIN32_FIND_DATAW entry{};
-    const UniqueFindHandle search(::FindFirstFileW(wide->c_str(), &entry));
-    if (!search) return false;
+    // The entry's attributes as a directory search would list them, without opening the folder
+    // for a search: under Wine that is a twentieth of the cost.
+    WIN32_FILE_ATTRIBUTE_DATA entry{};
+    if (!::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &entry)) return false;
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

@@ -8,7 +8,7 @@ namespace velmora::win32 {
 // Default-constructible and stateless: one instance serves any number of operations.
 class Win32FileSystem : public FileSystem {
 public:
-    // FindFirstFileW; false for folders.
+    // GetFileAttributesExW; false for folders.
     bool FileExists(const Text& path) override;
     // GetFileAttributesW.
     bool FolderExists(const Text& path) override;

@@ -89,12 +89,11 @@ void SetClosedHeight(HWND combo, int height) {
 
 // A label is sized to its text: where the system has to substitute a wider face for the form's
 // font, the label grows rather than clipping its text.
-LONG TextWidth(const std::wstring& text, HFONT font) {
-    ScreenDC dc;
-    const HGDIOBJ old = SelectObject(dc.get(), font);
+LONG TextWidth(HDC dc, const std::wstring& text, HFONT font) {
+    const HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};
-    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc.get(), old);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
     return size.cx;
 }
 
@@ -103,7 +102,11 @@ LONG TextWidth(const std::wstring& text, HFONT font) {
 void FormLayout::Build(std::span<const ControlSpec> table) {
     RegisterContainerClass(kPanelClass);
     RegisterContainerClass(kPageClass);
+    // One screen DC measures every label: under Wine each one taken costs a server call.
+    const ScreenDC dc;
+    measuring_ = dc.get();
     BuildChildren(table, kFormParent, form_);
+    measuring_ = nullptr;
 }
 
 HWND FormLayout::Get(int id) const {
@@ -176,7 +179,7 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
         case ControlKind::Label:
             className = WC_STATICW;
             style |= SS_LEFT | SS_NOPREFIX;
-            width = std::max(width, static_cast<int>(TextWidth(text, row.bold ? bold_ : regular_)));
+            width = std::max(width, static_cast<int>(TextWidth(measuring_, text, row.bold ? bold_ : regular_)));
             break;
         case ControlKind::Edit:
             className = WC_EDITW;
@@ -205,7 +208,8 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
         case ControlKind::EditableDropDown:
             SendMessageW(hwnd, CB_LIMITTEXT, 0, 0);
             SetClosedHeight(hwnd, row.height);
-            SetWindowTextW(hwnd, text.c_str());  // a combo box ignores the text it is created with
+            // A combo box ignores the text it is created with; an empty one it has already.
+            if (!text.empty()) SetWindowTextW(hwnd, text.c_str());
             break;
         case ControlKind::DropDownList:
             SetClosedHeight(hwnd, row.height);

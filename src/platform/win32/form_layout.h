@@ -49,6 +49,7 @@ private:
     HFONT regular_;
     HFONT bold_;
     std::map<int, HWND> controls_;
+    HDC measuring_ = nullptr;  // while Build runs, the DC that labels are measured with
 };
 
 }  // namespace velmora::win32
