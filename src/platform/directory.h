@@ -39,10 +39,10 @@ public:
     // Removes the file that `name` names directly inside this folder, whatever its attributes: one
     // that does not delete as it is (read-only) has its read-only, hidden, system and archive
     // attributes cleared and is tried once more, and keeps them cleared if it stays. A name that
-    // cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or NUL) is Refused
-    // before anything is looked up. The check that the entry is the file itself, and the removal,
-    // act on one and the same opened entry, so a name swapped for a link in between is never
-    // followed. Never throws.
+    // cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or NUL) is
+    // Refused before anything is looked up. The check that the entry is the file itself, and the
+    // removal, act on one and the same opened entry, so a name swapped for a link in between is
+    // never followed. Never throws.
     virtual Removal RemoveFile(std::u16string_view name) = 0;
 
     // Clears the read-only, hidden, system and archive attributes of the file or subfolder that
