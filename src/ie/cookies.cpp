@@ -97,11 +97,11 @@ std::size_t EmptyCookieFolder(Folder& folder) {
             case Removal::Elsewhere: break;
             case Removal::Folder: folder.ClearAttributes(name); break;
             case Removal::Refused:
-                // Each file ends as if its attributes were cleared before the delete. Most cookie
-                // files delete as they are, so the attributes are cleared, and the delete tried
-                // again, only when the first attempt fails: one file operation per file, not two.
+                // Each file ends as if its attributes were cleared before the delete: the removal
+                // clears them itself when that is what stands in its way (read-only), and a file
+                // that stays for another cause has them cleared all the same.
                 folder.ClearAttributes(name);
-                if (folder.RemoveFile(name) == Removal::Refused) ++stayed;
+                ++stayed;
                 break;
         }
     }

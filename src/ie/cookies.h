@@ -28,11 +28,11 @@ void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs);
 bool IsCookieFolderPath(const Text& path);
 
 // Deletes every file directly inside `folder`, in its listing's order, and answers how many files
-// stay. A file that does not delete as it is has its attributes cleared and is tried once more, so
-// read-only, hidden and system files go too; one that stays then (in use without delete sharing,
-// access denied) is counted. Subfolders stay, their contents untouched (their own attributes
-// cleared). Links and reparse points are left as they are, what they lead to too, and are not
-// counted: they are no cookie files. The folder's own "." and ".." are skipped. Never throws.
+// stay. Read-only, hidden and system files go too; one that stays (in use without delete sharing,
+// access denied) has its attributes cleared all the same, and is counted. Subfolders stay, their
+// contents untouched (their own attributes cleared). Links and reparse points are left as they
+// are, what they lead to too, and are not counted: they are no cookie files. The folder's own "."
+// and ".." are skipped. Never throws.
 std::size_t EmptyCookieFolder(Folder& folder);
 
 }  // namespace velmora

@@ -16,8 +16,8 @@ namespace velmora {
 enum class Removal {
     Removed,    // the file is gone, or goes as soon as the programs that share its deletion close it
     Missing,    // no entry of the folder has that name (any more)
-    Refused,    // a file that stays: held open without delete sharing, read-only, access denied,
-                // or a name the system lists but cannot open as itself
+    Refused,    // a file that stays: held open without delete sharing, access denied, or a name
+                // the system lists but cannot open as itself
     Folder,     // a subfolder: never removed and never entered
     Elsewhere,  // a link or a reparse point, or a name that leads to anything but the entry
                 // itself: never followed, and neither it nor what it leads to is changed
@@ -36,11 +36,13 @@ public:
     // system reports them, in the system's order. Any failure ends the listing; never throws.
     virtual bool Next(std::u16string& name) = 0;
 
-    // Removes the file that `name` names directly inside this folder, whatever its attributes
-    // allow: a read-only file is Refused and stays as it was. A name that cannot name an entry by
-    // itself (empty, ".", "..", or holding '\\', '/' or NUL) is Refused before anything is looked
-    // up. The check that the entry is the file itself, and the removal, act on one and the same
-    // opened entry, so a name swapped for a link in between is never followed. Never throws.
+    // Removes the file that `name` names directly inside this folder, whatever its attributes: one
+    // that does not delete as it is (read-only) has its read-only, hidden, system and archive
+    // attributes cleared and is tried once more, and keeps them cleared if it stays. A name that
+    // cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or NUL) is
+    // Refused before anything is looked up. The check that the entry is the file itself, and the
+    // removal, act on one and the same opened entry, so a name swapped for a link in between is
+    // never followed. Never throws.
     virtual Removal RemoveFile(std::u16string_view name) = 0;
 
     // Clears the read-only, hidden, system and archive attributes of the file or subfolder that

@@ -131,18 +131,24 @@ TYPED_TEST_P(DirectoryContract, RemoveFileRemovesTheNamedFileAndNothingElse) {
     EXPECT_EQ(env.ContentOf(u"cafe.txt"), std::nullopt);
 }
 
-TYPED_TEST_P(DirectoryContract, RemoveFileLeavesWhatItMayNotRemove) {
+TYPED_TEST_P(DirectoryContract, RemoveFileRemovesAFileWhateverItsAttributesAndLeavesWhatItMayNot) {
     auto& env = this->environment;
-    env.MakeFile(u"read-only.txt", "kept", kReadOnly | kHidden);
+    env.MakeFile(u"read-only.txt", "x", kReadOnly | kHidden | kSystem);
+    env.MakeFile(u"held read-only.txt", "kept", kReadOnly | kHidden);
     env.MakeFile(u"held.txt", "held", 0);
     env.MakeFolder(u"sub", kHidden);
     env.MakeSubfolderFile(u"sub", u"kept.txt", "kept");
     env.MakeFolder(u"empty", 0);
     const auto folder = this->Open();
     ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->RemoveFile(u"read-only.txt"), Removal::Refused);
-    EXPECT_EQ(env.ContentOf(u"read-only.txt"), "kept");
-    EXPECT_EQ(env.AttributesOf(u"read-only.txt"), kReadOnly | kHidden) << "attributes are not removal's to change";
+    EXPECT_EQ(folder->RemoveFile(u"read-only.txt"), Removal::Removed);
+    EXPECT_EQ(env.ContentOf(u"read-only.txt"), std::nullopt);
+    {
+        auto holder = env.HoldWithoutDeleteSharing(u"held read-only.txt");
+        EXPECT_EQ(folder->RemoveFile(u"held read-only.txt"), Removal::Refused);
+        EXPECT_EQ(env.ContentOf(u"held read-only.txt"), "kept");
+        EXPECT_EQ(env.AttributesOf(u"held read-only.txt"), kReadOnly | kHidden) << "nothing changed";
+    }
     EXPECT_EQ(folder->RemoveFile(u"sub"), Removal::Folder);
     EXPECT_EQ(env.SubfolderContentOf(u"sub", u"kept.txt"), "kept");
     EXPECT_EQ(env.AttributesOf(u"sub"), kHidden);
@@ -223,11 +229,12 @@ TYPED_TEST_P(DirectoryContract, ClearAttributesClearsFilesAndSubfolders) {
         EXPECT_EQ(env.AttributesOf(u"held.txt"), 0u);
     }
     EXPECT_FALSE(folder->ClearAttributes(u"missing.txt"));
-    EXPECT_EQ(folder->RemoveFile(u"locked.txt"), Removal::Removed) << "no longer read-only";
+    EXPECT_EQ(folder->RemoveFile(u"locked.txt"), Removal::Removed);
 }
 
 REGISTER_TYPED_TEST_SUITE_P(DirectoryContract, ListsEveryEntryByItsExactName, OpensOnlyAFolderBelowAVolumeRoot,
-                            RemoveFileRemovesTheNamedFileAndNothingElse, RemoveFileLeavesWhatItMayNotRemove,
+                            RemoveFileRemovesTheNamedFileAndNothingElse,
+                            RemoveFileRemovesAFileWhateverItsAttributesAndLeavesWhatItMayNot,
                             ANameThatIsNoEntryByItselfIsRefusedUntouched, ALinkIsNeverFollowed,
                             ClearAttributesClearsFilesAndSubfolders);
 

@@ -130,8 +130,7 @@ private:
             if (entry.kind == Entry::Kind::Link) return Removal::Elsewhere;
             if (entry.denied || entry.holders > 0) return Removal::Refused;
             if (entry.kind == Entry::Kind::Folder) return Removal::Folder;
-            if (entry.attributes & kReadOnly) return Removal::Refused;
-            entries.erase(it);
+            entries.erase(it);  // a read-only one too: its attributes are cleared first
             return Removal::Removed;
         }
 

@@ -191,13 +191,22 @@ TEST_F(Win32FolderTest, UnixNamesWineCannotOpenAsThemselvesStayAndSoDoesEverythi
     EXPECT_EQ(env.ContentOf(u"x"), "x");
 }
 
-// Bytes that are no UTF-8 come back from Wine as U+FFFD, and that name still opens the file.
-TEST_F(Win32FolderTest, AUnixNameOfBytesThatAreNoUtf8IsRemoved) {
+// Bytes that are no UTF-8 (a byte 0xFF; the three bytes UTF-8 would give a lone surrogate) come
+// back from Wine as U+FFFD, and that name still opens the file. A lone surrogate itself cannot be
+// made into a name under Wine: the Windows side refuses it.
+TEST_F(Win32FolderTest, UnixNamesOfBytesThatAreNoUtf8AreRemoved) {
+    EXPECT_FALSE(win32::UniqueFileHandle(
+        ::CreateFileW(env.At(u"\xD800.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr)));
     env.Keep(UnixEntry::File(env.Folder(), "\\377.txt"));
+    env.Keep(UnixEntry::File(env.Folder(), "\\355\\240\\200.txt"));
     const auto folder = Open();
     ASSERT_TRUE(folder);
-    EXPECT_EQ(Listed(*folder), std::vector<std::u16string>{u"\uFFFD.txt"});
-    EXPECT_EQ(folder->RemoveFile(u"\uFFFD.txt"), Removal::Removed);
+    const auto names = Listed(*folder);
+    ASSERT_EQ(names.size(), 2u);
+    for (const auto& name : names) {
+        EXPECT_NE(name.find(u'\uFFFD'), std::u16string::npos) << TextFromUtf16(name);
+        EXPECT_EQ(folder->RemoveFile(name), Removal::Removed) << TextFromUtf16(name);
+    }
     EXPECT_TRUE(Listed(*env.Dir().OpenFolder(env.FolderPath())).empty());
 }
 
@@ -248,6 +257,21 @@ TEST_F(Win32FolderOnRealFiles, AnEntryWhosePathIsLongerThanMaxPathIsRemoved) {
     EXPECT_EQ(Listed(*folder), std::vector<std::u16string>{name});
     EXPECT_EQ(folder->RemoveFile(name), Removal::Removed);
     EXPECT_FALSE(env.Exists(name));
+}
+
+// The opened folder moved away and another made at its path, holding a file of the same name:
+// that file is never touched. (Under Wine the removal is then lost altogether: Wine deletes by
+// the path the file was opened at, and only when that path still names the same file.)
+TEST_F(Win32FolderOnRealFiles, AFolderThatTookTheOpenedFoldersPathKeepsItsFiles) {
+    env.MakeFile(u"cookie.txt", "old", 0);
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(::MoveFileW(env.Folder().c_str(), (env.Parent() + L"\\moved").c_str())) << ::GetLastError();
+    ScratchFolder::MakeFolder(env.FolderPath());
+    env.MakeFile(u"cookie.txt", "new", 0);
+    folder->RemoveFile(u"cookie.txt");
+    folder->ClearAttributes(u"cookie.txt");
+    EXPECT_EQ(env.ContentOf(u"cookie.txt"), "new");
 }
 
 TEST_F(Win32FolderOnRealFiles, TheRootOfADriveOrAFolderThatResolvesToItIsRefused) {

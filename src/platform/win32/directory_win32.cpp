@@ -2,6 +2,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/win32/wide.h"
@@ -18,6 +19,7 @@ constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
 constexpr NTSTATUS kObjectPathNotFound = static_cast<NTSTATUS>(0xC000003A);
 constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
 constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
+constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t kListingBytes = 64 * 1024;
@@ -27,22 +29,26 @@ constexpr std::size_t kLongestName = 32767;  // UTF-16 units a UNICODE_STRING ca
 // "\??\C:\users\..." under Wine). GetFinalPathNameByHandleW would give the same, but Wine's fails
 // for any path longer than MAX_PATH.
 bool FullNameOf(HANDLE handle, std::wstring& name, std::vector<unsigned char>& buffer) {
+    // A name of at most 32767 units and the structure before it.
+    constexpr std::size_t kLargest = sizeof(OBJECT_NAME_INFORMATION) + 65536;
     if (buffer.size() < 1024) buffer.resize(1024);
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (;;) {
         ULONG needed = 0;
         const NTSTATUS status =
             NtQueryObject(handle, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
         if (NT_SUCCESS(status)) {
             const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
-            const std::size_t units = info->Name.Length / sizeof(WCHAR);
-            if (!info->Name.Buffer || units * sizeof(WCHAR) > buffer.size()) return false;
-            name.assign(info->Name.Buffer, units);
+            const auto* text = reinterpret_cast<const unsigned char*>(info->Name.Buffer);
+            if (!text || text < buffer.data() + sizeof(*info) ||
+                text + info->Name.Length > buffer.data() + buffer.size())
+                return false;  // a name not within the buffer is not trusted
+            name.assign(info->Name.Buffer, info->Name.Length / sizeof(WCHAR));
             return true;
         }
-        if (status != kInfoLengthMismatch && status != kBufferOverflow && status != kBufferTooSmall) return false;
-        buffer.resize(needed > buffer.size() ? needed : buffer.size() * 2);
+        const bool tooSmall = status == kInfoLengthMismatch || status == kBufferOverflow || status == kBufferTooSmall;
+        if (!tooSmall || buffer.size() >= kLargest) return false;
+        buffer.resize(std::min(kLargest, std::max<std::size_t>(needed, buffer.size() * 2)));
     }
-    return false;
 }
 
 // The name of the folder on its volume: "\" for a volume's root.
@@ -58,6 +64,13 @@ bool IsVolumeRoot(HANDLE folder, const std::wstring& fullName) {
 bool IsNameByItself(std::u16string_view name) {
     if (name.empty() || name.size() > kLongestName || name == u"." || name == u"..") return false;
     return name.find_first_of(std::u16string_view(u"\\/\0", 3)) == std::u16string_view::npos;
+}
+
+// Clears the read-only, hidden, system and archive attributes of an opened entry.
+bool ClearThrough(HANDLE entry) {
+    FILE_BASIC_INFO basic{};  // times of zero are left as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
 }
 
 bool SameNoCase(const wchar_t* a, std::size_t aLength, const wchar_t* b, std::size_t bLength) {
@@ -101,7 +114,7 @@ bool Win32Folder::Next(std::u16string& name) {
             lastName_ = name;
             lastAttributes_ = record->FileAttributes;
             const std::size_t next = record->NextEntryOffset;
-            if (next == 0 || next > capacity - position_)
+            if (next == 0 || next > capacity - position_ || next % alignof(FILE_FULL_DIR_INFO) != 0)
                 pending_ = false;
             else
                 position_ += next;
@@ -162,39 +175,46 @@ Win32Folder::Kind Win32Folder::Inspect(HANDLE entry, std::u16string_view name) {
 
 Removal Win32Folder::RemoveFile(std::u16string_view name) {
     if (!IsNameByItself(name)) return Removal::Refused;
+    // When the listing has just said what the entry is, the opened entry is asked only for its full
+    // name: one call fewer per file. Anything put in the entry's place since is opened as itself
+    // all the same (no reparse point is followed), a folder does not open as a file, and under Wine
+    // a link's target still fails the full name.
+    const bool listed = name == lastName_;
+    if (listed && (lastAttributes_ & FILE_ATTRIBUTE_REPARSE_POINT)) return Removal::Elsewhere;
+    if (listed && (lastAttributes_ & FILE_ATTRIBUTE_DIRECTORY)) return Removal::Folder;
+    const DWORD access = listed ? DELETE : DELETE | FILE_READ_ATTRIBUTES;
+    const ULONG options = listed ? FILE_NON_DIRECTORY_FILE : 0;
+    // With the right to clear a read-only file's attributes through the same entry, unless the
+    // file grants deletion alone.
     UniqueFileHandle entry;
-    Kind kind = Kind::Unknown;
-    NTSTATUS status = 0;
-    if (name == lastName_) {
-        // The listing has just said what the entry is, so only the full name is asked of the
-        // opened entry: a third fewer calls per file under Wine. Something put in the entry's place
-        // since is opened as itself all the same (no reparse point is followed), and a folder is
-        // not opened as a file; under Wine, a link's target still fails the full name.
-        if (lastAttributes_ & FILE_ATTRIBUTE_REPARSE_POINT) return Removal::Elsewhere;
-        if (lastAttributes_ & FILE_ATTRIBUTE_DIRECTORY) return Removal::Folder;
-        status = OpenEntry(name, DELETE, FILE_NON_DIRECTORY_FILE, entry);
-        if (status == kFileIsADirectory) return Removal::Folder;
-        if (NT_SUCCESS(status)) kind = IsItself(entry.get(), name) ? Kind::File : Kind::Elsewhere;
-    } else {
-        status = OpenEntry(name, DELETE | FILE_READ_ATTRIBUTES, 0, entry);
-        if (NT_SUCCESS(status)) kind = Inspect(entry.get(), name);
+    bool mayClear = true;
+    NTSTATUS status = OpenEntry(name, access | FILE_WRITE_ATTRIBUTES, options, entry);
+    if (status == kAccessDenied) {
+        mayClear = false;
+        status = OpenEntry(name, access, options, entry);
     }
+    if (status == kFileIsADirectory) return Removal::Folder;
     if (!NT_SUCCESS(status)) {
         const bool missing = status == kObjectNameNotFound || status == kObjectPathNotFound || status == kNoSuchFile ||
                              status == kDeletePending;
         return missing ? Removal::Missing : Removal::Refused;
     }
+    const Kind kind =
+        listed ? (IsItself(entry.get(), name) ? Kind::File : Kind::Elsewhere) : Inspect(entry.get(), name);
     switch (kind) {
         case Kind::Elsewhere: return Removal::Elsewhere;
         case Kind::Subfolder: return Removal::Folder;  // an empty one would go with the disposition below
         case Kind::Unknown: return Removal::Refused;
         case Kind::File: break;
     }
-    // Deleted when this handle closes, just below. A read-only file refuses.
+    // Deleted when this handle closes, just below. A read-only file refuses until its attributes
+    // are cleared, and keeps them cleared if it refuses still.
     FILE_DISPOSITION_INFO disposition{TRUE};
-    return SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition, sizeof(disposition))
-               ? Removal::Removed
-               : Removal::Refused;
+    const auto dispose = [&] {
+        return SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+    };
+    if (dispose() || (mayClear && ClearThrough(entry.get()) && dispose())) return Removal::Removed;
+    return Removal::Refused;
 }
 
 bool Win32Folder::ClearAttributes(std::u16string_view name) {
@@ -204,10 +224,7 @@ bool Win32Folder::ClearAttributes(std::u16string_view name) {
     // the way, as it does not for SetFileAttributesW.
     if (!NT_SUCCESS(OpenEntry(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, entry))) return false;
     const Kind kind = Inspect(entry.get(), name);
-    if (kind != Kind::File && kind != Kind::Subfolder) return false;
-    FILE_BASIC_INFO basic{};  // times of zero are left as they are
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof(basic)) != FALSE;
+    return (kind == Kind::File || kind == Kind::Subfolder) && ClearThrough(entry.get());
 }
 
 std::unique_ptr<Folder> Win32Directory::OpenFolder(const Text& path) { return Win32Folder::Open(path); }
