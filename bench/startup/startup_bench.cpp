@@ -4,10 +4,10 @@
 // window program (minimal_window.exe) is shown for reference: the gap between the two floors is
 // what the controls themselves cost under Wine.
 //
-// The three are started in turn, forwards and backwards by turns, so that Velmora and its floor
-// always start one right after the other, each first as often as the other; the ratio is the
-// median of the ratios of those pairs, which follows neither a machine that slows down nor one
-// that speeds up during the run.
+// Velmora and its floor are started in pairs, one right after the other, each first as often as
+// the other; the ratio is the median of the ratios of those pairs, which follows neither a
+// machine that slows down nor one that speeds up during the run (other programs share it). The
+// minimal window is started after every third pair.
 //
 // Prints to stdout: startup<TAB>ratio<TAB>target, and the reference row with "-" for a target.
 // Details go to stderr.
@@ -80,7 +80,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     Candidate velmora{velmora::probe::ProgramFolder() + L"velmora.exe", L"TForm1", {}};
     Candidate bare{velmora::probe::ProgramFolder() + L"bare_controls.exe", L"BareControls", {}};
     Candidate minimal{velmora::probe::ProgramFolder() + L"minimal_window.exe", L"MinimalWindow", {}};
@@ -92,28 +92,30 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const auto start = [](Candidate& c) {
+        const double ms = TimeOneStart(c);
+        if (ms < 0) {
+            std::fprintf(stderr, "startup: %ls did not show an idle window\n", c.exe.c_str());
+            std::exit(1);
+        }
+        c.milliseconds.push_back(ms);
+        return ms;
+    };
     std::vector<double> pairRatios;
     for (int i = 0; i < repetitions; ++i) {
-        double ms[3] = {};
-        for (int k = 0; k < 3; ++k) {
-            const int which = i % 2 == 0 ? k : 2 - k;
-            Candidate* const c = all[which];
-            ms[which] = TimeOneStart(*c);
-            if (ms[which] < 0) {
-                std::fprintf(stderr, "startup: %ls did not show an idle window\n", c->exe.c_str());
-                return 1;
-            }
-            c->milliseconds.push_back(ms[which]);
-        }
-        pairRatios.push_back(ms[0] / ms[1]);
+        const bool velmoraFirst = i % 2 == 0;
+        const double first = start(velmoraFirst ? velmora : bare);
+        const double second = start(velmoraFirst ? bare : velmora);
+        pairRatios.push_back(velmoraFirst ? first / second : second / first);
+        if (i % 3 == 2) start(minimal);  // the reference needs fewer starts
     }
     const double velmoraMedian = Median(velmora.milliseconds);
     const double bareMedian = Median(bare.milliseconds);
     const double minimalMedian = Median(minimal.milliseconds);
     std::fprintf(stderr,
-                 "startup: median of %d starts: velmora.exe %.1f ms, bare_controls.exe %.1f ms, minimal_window.exe "
-                 "%.1f ms\n",
-                 repetitions, velmoraMedian, bareMedian, minimalMedian);
+                 "startup: medians of %d starts: velmora.exe %.1f ms, bare_controls.exe %.1f ms; of %zu starts: "
+                 "minimal_window.exe %.1f ms\n",
+                 repetitions, velmoraMedian, bareMedian, minimal.milliseconds.size(), minimalMedian);
     std::fprintf(stderr, "startup: ratio of those medians %.3f, median of the %d paired ratios %.3f\n",
                  velmoraMedian / bareMedian, repetitions, Median(pairRatios));
     std::printf("startup\t%.2f\t%.2f\n", Median(pairRatios), kTarget);
