@@ -26,7 +26,11 @@ namespace {
 int files = 2000;
 int rounds = 7;
 constexpr double kTargetAgainstDel = 1.2;
-constexpr double kTargetAgainstLoop = 1.1;
+// The plain loop is below what the job may cost: under Wine its DeleteFileW deletes the target of
+// a Unix link, and it would delete any name however it was converted. The cleaner opens each
+// entry relative to the folder and asks for its full name before deleting it through that same
+// handle, one open and one query more per file; the target holds the loop to that cost and no more.
+constexpr double kTargetAgainstLoop = 1.5;
 
 double Now() {
     LARGE_INTEGER frequency, counter;
