@@ -234,6 +234,7 @@ struct Timing {
     double floor;     // median seconds, 64 KiB writes
     double floor128;  // median seconds, 128-byte writes
     double rewrite;   // median seconds
+    double paired;    // median of each round's rewrite over its floor
 };
 
 Timing Measure(const Text& folder, std::size_t size, int rounds) {
@@ -241,7 +242,7 @@ Timing Measure(const Text& folder, std::size_t size, int rounds) {
     const Text copy = defaults + ".floor";
     MakeDefaultsFile(defaults, size);
     const std::uint64_t bytes = SizeOf(defaults);
-    std::vector<double> floor, floor128, rewrite;
+    std::vector<double> floor, floor128, rewrite, paired;
     // Floor and rewrite in turn, each going first every other round: whatever one leaves the
     // disk to do falls on the other as often as the other way round.
     for (int round = 0; round < rounds; ++round) {
@@ -251,12 +252,13 @@ Timing Measure(const Text& folder, std::size_t size, int rounds) {
             else
                 rewrite.push_back(TimeRewrite(folder));
         }
+        paired.push_back(rewrite.back() / floor.back());
         if (SizeOf(defaults) != bytes) Fail("the rewrite keeping the file as it was");
     }
     // The copy in 128-byte writes, for reference only, after the others and fewer times.
     for (int round = 0; round < (rounds + 3) / 4; ++round) floor128.push_back(TimeFloor(defaults, copy, 128));
     ::DeleteFileW(Wide(defaults).c_str());
-    return {Median(floor), Median(floor128), Median(rewrite)};
+    return {Median(floor), Median(floor128), Median(rewrite), Median(paired)};
 }
 
 // Starts this program again to rewrite `folder`'s defaults file alone and returns the peak
@@ -340,12 +342,12 @@ int wmain(int argc, wchar_t** argv) {
         std::size_t bytes;
         int rounds;
     };
-    for (const Size& size : {Size{"1MiB", 1u << 20, 31}, Size{"16MiB", 16u << 20, 15}, Size{"64MiB", 64u << 20, 9}}) {
+    for (const Size& size : {Size{"1MiB", 1u << 20, 41}, Size{"16MiB", 16u << 20, 25}, Size{"64MiB", 64u << 20, 11}}) {
         const Timing t = Measure(folder, size.bytes, size.rounds);
         std::fprintf(stderr,
                      "firefox: %s, medians of %d rounds: floor %.1f ms, floor in 128-byte writes %.1f ms, "
-                     "rewrite %.1f ms\n",
-                     size.name, size.rounds, t.floor * 1e3, t.floor128 * 1e3, t.rewrite * 1e3);
+                     "rewrite %.1f ms (median of the rounds' own ratios %.2f)\n",
+                     size.name, size.rounds, t.floor * 1e3, t.floor128 * 1e3, t.rewrite * 1e3, t.paired);
         Row(std::string("firefox-rewrite-") + size.name, t.rewrite / t.floor, kTimeTarget);
         std::printf("firefox-rewrite-%s-vs-128B\t%.2f\t-\n", size.name, t.rewrite / t.floor128);
     }
