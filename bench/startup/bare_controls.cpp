@@ -58,10 +58,12 @@ HWND Label(HWND parent, int id, const wchar_t* text, int x, int y, int width) {
     return Make(parent, id, WC_STATICW, text, kChild | SS_LEFT | SS_NOPREFIX, 0, x, y, width, 13, true);
 }
 
-// An editable drop-down, its list 200 pixels below the field as Velmora makes it.
-HWND Combo(HWND parent, int id, int x, int y) {
-    return Make(parent, id, WC_COMBOBOXW, L"", kTab | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0, x, y, 257, 221,
-                false);
+// An editable drop-down, its list 200 pixels below the field as Velmora makes it; a long list
+// has its scroll bar from the start, as in Velmora.
+HWND Combo(HWND parent, int id, int x, int y, bool longList) {
+    return Make(parent, id, WC_COMBOBOXW, L"",
+                kTab | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | (longList ? CBS_DISABLENOSCROLL : 0), 0, x, y, 257,
+                221, false);
 }
 
 // A page of the page control: its tab, and the window that fills the tab's area.
@@ -115,10 +117,11 @@ int WINAPI wWinMain(HINSTANCE self, HINSTANCE, PWSTR, int) {
                            WS_EX_CONTROLPARENT, 8, 8, 313, 265, false);
 
     const HWND panel1 = Panel(Page(tabs, ids::ie, L"Internet Explorer", true), ids::Panel1);
-    Combo(panel1, ids::cb1, 16, 24);
-    Combo(panel1, ids::cb3, 16, 72);
-    Make(panel1, ids::cb2, WC_COMBOBOXW, L"", kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 16, 120, 257, 221, false);
-    Combo(panel1, ids::cb4, 16, 168);
+    Combo(panel1, ids::cb1, 16, 24, false);
+    Combo(panel1, ids::cb3, 16, 72, true);
+    Make(panel1, ids::cb2, WC_COMBOBOXW, L"", kTab | CBS_DROPDOWNLIST | WS_VSCROLL | CBS_DISABLENOSCROLL, 0, 16, 120, 257,
+         221, false);
+    Combo(panel1, ids::cb4, 16, 168, true);
     Button(panel1, ids::Button4, L"Очистить Cookies в IE", 8, 200, 273, 17);
     Label(panel1, ids::Label1, L"User-Agent:", 16, 8, 68);
     Label(panel1, ids::Label2, L"Операционная система:", 16, 56, 145);
@@ -126,11 +129,11 @@ int WINAPI wWinMain(HINSTANCE self, HINSTANCE, PWSTR, int) {
     Label(panel1, ids::Label3, L"Версия Браузера:", 16, 152, 108);
 
     const HWND panel2 = Panel(Page(tabs, ids::ff, L"Firefox", false), ids::Panel2);
-    Combo(panel2, ids::ffbr, 16, 168);
+    Combo(panel2, ids::ffbr, 16, 168, true);
     Make(panel2, ids::Edit1, WC_EDITW, L"C:\\Program Files\\Mozilla Firefox\\", kTab | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
          16, 24, 257, 21, false);
-    Combo(panel2, ids::ffua, 16, 72);
-    Combo(panel2, ids::ffos, 16, 120);
+    Combo(panel2, ids::ffua, 16, 72, false);
+    Combo(panel2, ids::ffos, 16, 120, true);
     Label(panel2, ids::Label7, L"Путь к Firefox:", 16, 8, 86);
     Label(panel2, ids::Label8, L"User-Agent:", 16, 56, 68);
     Label(panel2, ids::Label6, L"Операционная система:", 16, 104, 145);

@@ -9,9 +9,14 @@
 // machine that slows down nor one that speeds up during the run (other programs share it). The
 // minimal window is started after every third pair.
 //
+// The programs timed are stripped copies in startup\ beside this program: velmora.exe as it
+// ships, and its yardsticks the same way. Each start begins only once the one before it has been
+// gone for a moment, so that the X server's and the wineserver's clean-up after one program is not
+// charged to the next.
+//
 // Prints to stdout: startup<TAB>ratio<TAB>target, and the reference row with "-" for a target.
 // Details go to stderr.
-// Usage: startup_bench [repetitions]   (the three programs lie beside it)
+// Usage: startup_bench [repetitions]
 #include <windows.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 namespace {
 
 constexpr double kTarget = 1.10;
+constexpr DWORD kSettleMilliseconds = 30;
 
 struct Candidate {
     std::wstring exe;
@@ -68,6 +74,7 @@ double TimeOneStart(const Candidate& candidate) {
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    Sleep(kSettleMilliseconds);
     return result;
 }
 
@@ -81,9 +88,10 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    Candidate velmora{velmora::probe::ProgramFolder() + L"velmora.exe", L"TForm1", {}};
-    Candidate bare{velmora::probe::ProgramFolder() + L"bare_controls.exe", L"BareControls", {}};
-    Candidate minimal{velmora::probe::ProgramFolder() + L"minimal_window.exe", L"MinimalWindow", {}};
+    const std::wstring folder = velmora::probe::ProgramFolder() + L"startup\\";
+    Candidate velmora{folder + L"velmora.exe", L"TForm1", {}};
+    Candidate bare{folder + L"bare_controls.exe", L"BareControls", {}};
+    Candidate minimal{folder + L"minimal_window.exe", L"MinimalWindow", {}};
     Candidate* const all[3] = {&velmora, &bare, &minimal};
     // One unmeasured start each, so that none pays for bringing its file into the cache.
     for (Candidate* c : all) {

@@ -27,9 +27,10 @@ constexpr int kPanelMargin = 8;
 constexpr int kPanelHeight = 221;
 
 // The whole window, one row a control: positions and sizes in pixels of the parent's client
-// area, tab order among siblings (on ff the browser box comes first although it stands lowest).
+// area, tab order among siblings (on ff the browser box comes first although it stands lowest);
+// the last column marks the choice boxes whose lists never fit their drop-down.
 constexpr std::array<ControlSpec, 25> kLayout = {{
-    // name       kind                   id            parent        left top  width height tab  text bold
+    // name       kind                   id            parent        left top  width height tab  text bold long
     {"Button2", K::Button, ids::Button2, kFormParent, 224, 280, 97, 17, 0, "Выход", true},
     {"Button3", K::Button, ids::Button3, kFormParent, 112, 280, 105, 17, 1, "О программе", true},
     {"Button1", K::Button, ids::Button1, kFormParent, 8, 280, 97, 17, 2, "Применить", true},
@@ -42,9 +43,9 @@ constexpr std::array<ControlSpec, 25> kLayout = {{
     {"Label4", K::Label, ids::Label4, ids::Panel1, 16, 104, 93, 13, kNoTabOrder, "Язык системы:", true},
     {"Label3", K::Label, ids::Label3, ids::Panel1, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true},
     {"cb1", K::EditableDropDown, ids::cb1, ids::Panel1, 16, 24, 257, 21, 0, "cb1", false},
-    {"cb3", K::EditableDropDown, ids::cb3, ids::Panel1, 16, 72, 257, 21, 1, "cb3", false},
-    {"cb2", K::DropDownList, ids::cb2, ids::Panel1, 16, 120, 257, 21, 2, "", false},
-    {"cb4", K::EditableDropDown, ids::cb4, ids::Panel1, 16, 168, 257, 21, 3, "cb4", false},
+    {"cb3", K::EditableDropDown, ids::cb3, ids::Panel1, 16, 72, 257, 21, 1, "cb3", false, true},
+    {"cb2", K::DropDownList, ids::cb2, ids::Panel1, 16, 120, 257, 21, 2, "", false, true},
+    {"cb4", K::EditableDropDown, ids::cb4, ids::Panel1, 16, 168, 257, 21, 3, "cb4", false, true},
     {"Button4", K::Button, ids::Button4, ids::Panel1, 8, 200, 273, 17, 4, "Очистить Cookies в IE", true},
     {"Panel2", K::Panel, ids::Panel2, ids::ff, kPanelMargin, kPanelMargin, 289, kPanelHeight, 0, "", false},
     {"Label7", K::Label, ids::Label7, ids::Panel2, 16, 8, 86, 13, kNoTabOrder, "Путь к Firefox:", true},
@@ -53,8 +54,8 @@ constexpr std::array<ControlSpec, 25> kLayout = {{
     {"Label5", K::Label, ids::Label5, ids::Panel2, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true},
     {"Edit1", K::Edit, ids::Edit1, ids::Panel2, 16, 24, 257, 21, 1, "C:\\Program Files\\Mozilla Firefox\\", false},
     {"ffua", K::EditableDropDown, ids::ffua, ids::Panel2, 16, 72, 257, 21, 2, "", false},
-    {"ffos", K::EditableDropDown, ids::ffos, ids::Panel2, 16, 120, 257, 21, 3, "", false},
-    {"ffbr", K::EditableDropDown, ids::ffbr, ids::Panel2, 16, 168, 257, 21, 0, "", false},
+    {"ffos", K::EditableDropDown, ids::ffos, ids::Panel2, 16, 120, 257, 21, 3, "", false, true},
+    {"ffbr", K::EditableDropDown, ids::ffbr, ids::Panel2, 16, 168, 257, 21, 0, "", false, true},
 }};
 
 }  // namespace

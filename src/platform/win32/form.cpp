@@ -53,9 +53,15 @@ void Form::CreateForm(const wchar_t* className, const Text& caption, int clientW
     RegisterClassOnce(className, icon, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    // Made where it opens, centred on the screen: under Wine every move of a top-level window is
+    // a round trip to the X server.
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
     Application& application = Application::Instance();
-    Create(className, WideFromUtf8(caption).c_str(), kFormStyle, kFormExStyle, 0, 0, frame.right - frame.left,
-           frame.bottom - frame.top, application.Handle(), nullptr);
+    Create(className, WideFromUtf8(caption).c_str(), kFormStyle, kFormExStyle, left, top, width, height,
+           application.Handle(), nullptr);
     // The window menu of a fixed dialog frame: no size, minimise, maximise or restore.
     if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(menu, command, MF_BYCOMMAND);
@@ -64,13 +70,6 @@ void Form::CreateForm(const wchar_t* className, const Text& caption, int clientW
 }
 
 void Form::Show() {
-    RECT frame;
-    GetWindowRect(Handle(), &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     UpdateWindow(Handle());

@@ -12,7 +12,7 @@ namespace velmora::win32 {
 
 class Form : public Window {
 public:
-    // Shows the form centred on the screen (never at a negative coordinate) and activates it.
+    // Shows the form where it was made, centred on the screen, and activates it.
     void Show();
 
     // Keyboard navigation for a message taken from the queue; true when it was consumed.
@@ -26,7 +26,7 @@ public:
 
 protected:
     // A form with a fixed dialog frame and only the close box, a client area of the given size,
-    // owned by the application window.
+    // owned by the application window, centred on the screen (never at a negative coordinate).
     void CreateForm(const wchar_t* className, const Text& caption, int clientWidth, int clientHeight, HICON icon);
 
     // Every close request: the close box, Alt+F4, the window menu, the taskbar entry, the end of

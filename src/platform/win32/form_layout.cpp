@@ -197,6 +197,7 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
             height = row.height + 200;
             break;
     }
+    if (row.longList) style |= CBS_DISABLENOSCROLL;
     const wchar_t* windowText = row.kind == ControlKind::Page ? L"" : text.c_str();
     const HWND hwnd =
         CreateWindowExW(exStyle, className, windowText, style, x, y, width, height, parent, menu, instance, nullptr);

@@ -32,6 +32,10 @@ struct ControlSpec {
     int tabOrder;      // among its siblings; kNoTabOrder for controls that take no focus
     const char* text;  // UTF-8; for a page, its tab caption
     bool bold;
+    // A choice box whose list is always longer than its drop-down: the list's scroll bar is
+    // there from the start (CBS_DISABLENOSCROLL) instead of being added once the items come,
+    // which reframes the list's own top-level window (half a millisecond each under Wine).
+    bool longList = false;
 };
 
 class FormLayout {
