@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <iterator>
 #include <string>
 
 #include "platform/win32/wide.h"
@@ -147,10 +146,7 @@ void AddComboItems(HWND combo, std::span<const std::string_view> items) {
 HWND PageAt(HWND pageControl, int index) {
     int i = 0;
     for (HWND page = GetWindow(pageControl, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
-        wchar_t className[std::size(kPageClassName) + 1] = {};
-        GetClassNameW(page, className, static_cast<int>(std::size(className)));
-        if (lstrcmpW(className, kPageClassName) != 0) continue;
-        if (i++ == index) return page;
+        if (HasClass(page, kPageClassName) && i++ == index) return page;
     }
     return nullptr;
 }

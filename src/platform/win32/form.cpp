@@ -35,12 +35,6 @@ void CollectTabStops(HWND parent, std::vector<HWND>& stops) {
     }
 }
 
-bool HasClass(HWND hwnd, const wchar_t* name) {
-    wchar_t className[32] = {};
-    GetClassNameW(hwnd, className, 32);
-    return lstrcmpiW(className, name) == 0;
-}
-
 bool IsPushButton(HWND hwnd) {
     if (!HasClass(hwnd, WC_BUTTONW)) return false;
     const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;

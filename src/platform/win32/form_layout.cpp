@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
-#include "platform/win32/window.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window.h"
@@ -51,15 +50,12 @@ LRESULT HandleContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         case WM_COMMAND:
         case WM_NOTIFY:
             return ForwardToForm(hwnd, message, wParam, lParam);
-        case WM_PAINT: {
-            wchar_t className[16] = {};
-            GetClassNameW(hwnd, className, 16);
-            if (lstrcmpW(className, kPanelClass) == 0) {
+        case WM_PAINT:
+            if (HasClass(hwnd, kPanelClass)) {
                 PaintBevel(hwnd);
                 return 0;
             }
             break;
-        }
         default:
             break;
     }

@@ -13,6 +13,11 @@ Window::~Window() {
     }
 }
 
+bool HasClass(HWND hwnd, const wchar_t* name) {
+    wchar_t className[257] = {};  // a class name has at most 256 characters
+    return GetClassNameW(hwnd, className, 257) > 0 && lstrcmpiW(className, name) == 0;
+}
+
 void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, HICON icon, HBRUSH background, UINT style) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW existing{};

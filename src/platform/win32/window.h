@@ -24,6 +24,10 @@ Result CallbackBoundary(Result fallback, Body&& body) noexcept {
     return fallback;
 }
 
+// True when `hwnd` is of the window class `name` (compared as Windows compares class names,
+// ignoring case).
+bool HasClass(HWND hwnd, const wchar_t* name);
+
 // Registers a window class of this program once per process; a second call does nothing.
 void RegisterWindowClass(const wchar_t* className, WNDPROC procedure, HICON icon, HBRUSH background, UINT style = 0);
 
