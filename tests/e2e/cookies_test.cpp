@@ -41,6 +41,17 @@ protected:
         EXPECT_EQ(question.Owner(), app.ApplicationWindow());
         return question;
     }
+    // Yes, with `value` in the registry: the program says it found no folder of cookies, and the
+    // fixture's folder keeps its files.
+    void ExpectNoCookieFolderWhenTheValueIs(const velmora::Text& value) const {
+        WriteRegistryString(kShellFolders, L"Cookies", value);
+        auto app = Velmora::Start();
+        PressTheButton(app).Press(IDYES);
+        const Dialog message = app.WaitForDialog();
+        EXPECT_EQ(message.Text(), "Директория с Cookies не найдена");
+        message.Press(IDOK);
+        EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
+    }
 
     RegistryValuesRestorer saved_{kShellFolders, {L"Cookies"}};
     std::filesystem::path folder_;
@@ -93,25 +104,9 @@ TEST_F(CookieButton, AFileHeldOpenIsCountedAndEveryOtherFileGoesAsItself) {
         EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << win32::Utf8FromWide(name);
 }
 
-TEST_F(CookieButton, ADriveRootIsNoCookieFolder) {
-    WriteRegistryString(kShellFolders, L"Cookies", "C:\\");
-    auto app = Velmora::Start();
-    PressTheButton(app).Press(IDYES);
-    const Dialog message = app.WaitForDialog();
-    EXPECT_EQ(message.Text(), "Директория с Cookies не найдена");
-    message.Press(IDOK);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
-}
+TEST_F(CookieButton, ADriveRootIsNoCookieFolder) { ExpectNoCookieFolderWhenTheValueIs("C:\\"); }
 
-TEST_F(CookieButton, AnEmptyValueIsNoFolder) {
-    WriteRegistryString(kShellFolders, L"Cookies", "");
-    auto app = Velmora::Start();
-    PressTheButton(app).Press(IDYES);
-    const Dialog message = app.WaitForDialog();
-    EXPECT_EQ(message.Text(), "Директория с Cookies не найдена");
-    message.Press(IDOK);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
-}
+TEST_F(CookieButton, AnEmptyValueIsNoFolder) { ExpectNoCookieFolderWhenTheValueIs(""); }
 
 }  // namespace
 }  // namespace velmora::e2e

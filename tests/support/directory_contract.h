@@ -49,26 +49,32 @@ inline const std::vector<std::u16string> kHostileNames = {
     u"..＼victim.txt", u"．．＼victim.txt", u"クッキー.txt",        u"🍪.txt",
     u"café.txt",       u"ｃｏｏｋｉｅ.txt", u"Пётр@сайт.рф[2].txt", u"＂quoted＂.txt"};
 
+// The environment's scratch folder, opened through the directory under test.
+template <typename Environment>
+std::unique_ptr<Folder> OpenScratchFolder(Environment& environment) {
+    auto folder = environment.Dir().OpenFolder(environment.FolderPath());
+    EXPECT_TRUE(folder) << "the scratch folder opens";
+    return folder;
+}
+
+// Every name the listing gives, "." and ".." left out, sorted; the listing must then stay ended.
+inline std::vector<std::u16string> ListedNames(Folder& folder) {
+    std::vector<std::u16string> names;
+    std::u16string name;
+    while (folder.Next(name))
+        if (name != u"." && name != u"..") names.push_back(name);
+    name = u"unchanged";
+    EXPECT_FALSE(folder.Next(name)) << "an ended listing stays ended";
+    EXPECT_EQ(name, u"unchanged");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 template <typename Environment>
 class DirectoryContract : public ::testing::Test {
 protected:
-    std::unique_ptr<Folder> Open() {
-        auto folder = environment.Dir().OpenFolder(environment.FolderPath());
-        EXPECT_TRUE(folder) << "the scratch folder opens";
-        return folder;
-    }
-    // Every name the listing gives, "." and ".." left out, sorted.
-    static std::vector<std::u16string> Listed(Folder& folder) {
-        std::vector<std::u16string> names;
-        std::u16string name;
-        while (folder.Next(name))
-            if (name != u"." && name != u"..") names.push_back(name);
-        name = u"unchanged";
-        EXPECT_FALSE(folder.Next(name)) << "an ended listing stays ended";
-        EXPECT_EQ(name, u"unchanged");
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::unique_ptr<Folder> Open() { return OpenScratchFolder(environment); }
+    static std::vector<std::u16string> Listed(Folder& folder) { return ListedNames(folder); }
     static Text Shown(const std::u16string& name) { return TextFromUtf16(name); }
 
     Environment environment;

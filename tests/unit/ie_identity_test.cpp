@@ -304,27 +304,14 @@ TEST_F(IeIdentityTwoViewsTest, ApplyWritesBothViewsAndThePerUserValueOnce) {
     }
     EXPECT_EQ(AcceptLanguage(), "ru-ru");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
-    EXPECT_EQ(registry.Journal(), (std::vector<Text>{"create",
-                                                     "root HKLM",
-                                                     "view 64",
-                                                     "open HKLM\\" + kUserAgent,
-                                                     "write ",
-                                                     "write Platform",
-                                                     "write Version",
-                                                     "release",
-                                                     "create",
-                                                     "root HKLM",
-                                                     "view 32",
-                                                     "open HKLM\\" + kUserAgent,
-                                                     "write ",
-                                                     "write Platform",
-                                                     "write Version",
-                                                     "release",
-                                                     "create",
-                                                     "root HKCU",
-                                                     "open HKCU\\" + kInternational,
-                                                     "write AcceptLanguage",
-                                                     "release"}));
+    // Each view with an accessor of its own, the 64-bit one first; the per-user value once.
+    std::vector<Text> journal;
+    for (const Text view : {"64", "32"})
+        journal.insert(journal.end(), {"create", "root HKLM", "view " + view, "open HKLM\\" + kUserAgent, "write ",
+                                       "write Platform", "write Version", "release"});
+    journal.insert(journal.end(),
+                   {"create", "root HKCU", "open HKCU\\" + kInternational, "write AcceptLanguage", "release"});
+    EXPECT_EQ(registry.Journal(), journal);
 }
 
 // Success only when every value of both views was written; a write that fails ends the run

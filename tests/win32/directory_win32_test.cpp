@@ -3,8 +3,6 @@
 // as themselves, hard links, long paths, a link put in the opened folder's place.
 #include "platform/win32/directory_win32.h"
 
-#include <algorithm>
-
 #include "../support/directory_contract.h"
 #include "../support/win32_scratch.h"
 #include "platform/win32/wide.h"
@@ -126,19 +124,8 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DirectoryContract, Win32Environment);
 
 class Win32FolderTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Folder> Open() {
-        auto folder = env.Dir().OpenFolder(env.FolderPath());
-        EXPECT_TRUE(folder);
-        return folder;
-    }
-    static std::vector<std::u16string> Listed(Folder& folder) {
-        std::vector<std::u16string> names;
-        std::u16string name;
-        while (folder.Next(name))
-            if (name != u"." && name != u"..") names.push_back(name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::unique_ptr<Folder> Open() { return OpenScratchFolder(env); }
+    static std::vector<std::u16string> Listed(Folder& folder) { return ListedNames(folder); }
     void SetUp() override {
         if (!UnderWine()) GTEST_SKIP() << "Wine's Unix side";
     }

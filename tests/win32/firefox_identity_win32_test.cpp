@@ -5,12 +5,8 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "../support/ui_doubles.h"
 #include "../support/firefox_expected.h"
-#include "../support/win32_scratch.h"
-#include "firefox/firefox_identity.h"
-#include "platform/errors.h"
-#include "platform/win32/files_win32.h"
+#include "../support/firefox_on_disk.h"
 
 namespace velmora::testing {
 namespace {
@@ -19,44 +15,11 @@ const Text& kSuccess = kFirefoxSuccessMessage;
 const std::string& kOverride = kStartupOverrideLine;
 const std::string& kFiveLines = kFiveAddedLines;
 
-class FirefoxIdentityOnDisk : public ::testing::Test {
+class FirefoxIdentityOnDisk : public FirefoxPageOnDisk {
 protected:
     FirefoxIdentityOnDisk() { UseFolder(scratch.Path("Mozilla Firefox")); }
 
-    // Makes `folder`\defaults\pref and types `folder` into Edit1.
-    void UseFolder(const Text& folder) {
-        folder_ = folder;
-        ScratchFolder::MakeFolder(folder);
-        ScratchFolder::MakeFolder(folder + "\\defaults");
-        ScratchFolder::MakeFolder(folder + "\\defaults\\pref");
-        edit1.SetText(folder);
-    }
-    Text Defaults() const { return folder_ + "\\defaults\\pref\\firefox.js"; }
-    Text Temporary() const { return Defaults() + ".tmp"; }
-
-    void Apply() { ApplyFirefoxIdentity(page, files, dialogs); }
-
-    // The error box's text for the error the run raises; empty when it raises none.
-    Text ErrorBoxOfApply() {
-        try {
-            Apply();
-        } catch (const IoError& error) {
-            return ErrorBoxText(error.Message());
-        }
-        return {};
-    }
-
     ScratchFolder scratch;
-    test::FakeTextBox edit1;
-    test::FakeTextBox ffua{"Mozilla/5.0"};
-    test::FakeTextBox ffos{"Windows XP"};
-    test::FakeTextBox ffbr{"MSIE 6.0"};
-    FirefoxPage page{edit1, ffua, ffos, ffbr};
-    win32::Win32FileSystem files;
-    test::RecordingDialogs dialogs;
-
-private:
-    Text folder_;
 };
 
 TEST_F(FirefoxIdentityOnDisk, ReplacesTheOverrideLineAndLeavesNoTemporaryFile) {

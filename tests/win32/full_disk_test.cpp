@@ -7,11 +7,7 @@
 #include <string>
 
 #include "../support/firefox_expected.h"
-#include "../support/ui_doubles.h"
-#include "../support/win32_scratch.h"
-#include "firefox/firefox_identity.h"
-#include "platform/errors.h"
-#include "platform/win32/files_win32.h"
+#include "../support/firefox_on_disk.h"
 
 namespace velmora::testing {
 namespace {
@@ -50,47 +46,24 @@ void FillDiskLeaving(const std::wstring& path, LONGLONG leave) {
     ASSERT_TRUE(::SetEndOfFile(file.get()));
 }
 
-class FullDisk : public ::testing::Test {
+class FullDisk : public FirefoxPageOnDisk {
 protected:
     void SetUp() override {
         disk_ = FullDiskFolder();
         if (disk_.empty()) GTEST_SKIP() << "needs the small file system that full_disk.sh mounts";
-        folder_ = win32::Utf8FromWide(disk_) + "\\Mozilla Firefox";
-        RemoveTree(win32::WideFromUtf8(folder_));
-        ScratchFolder::MakeFolder(folder_);
-        ScratchFolder::MakeFolder(folder_ + "\\defaults");
-        ScratchFolder::MakeFolder(folder_ + "\\defaults\\pref");
-        edit1.SetText(folder_);
+        const Text folder = win32::Utf8FromWide(disk_) + "\\Mozilla Firefox";
+        RemoveTree(win32::WideFromUtf8(folder));
+        UseFolder(folder);
     }
     void TearDown() override {
         if (disk_.empty()) return;
         ::DeleteFileW(Ballast().c_str());
-        RemoveTree(win32::WideFromUtf8(folder_));
+        RemoveTree(win32::WideFromUtf8(Folder()));
     }
 
     std::wstring Ballast() const { return disk_ + L"\\ballast"; }
-    Text Defaults() const { return folder_ + "\\defaults\\pref\\firefox.js"; }
-    Text Temporary() const { return Defaults() + ".tmp"; }
-
-    // The error box's text for the error the run raises; empty when it raises none.
-    Text ErrorBoxOfApply() {
-        try {
-            ApplyFirefoxIdentity(page, files, dialogs);
-        } catch (const IoError& error) {
-            return ErrorBoxText(error.Message());
-        }
-        return {};
-    }
 
     std::wstring disk_;
-    Text folder_;
-    test::FakeTextBox edit1;
-    test::FakeTextBox ffua{"Mozilla/5.0"};
-    test::FakeTextBox ffos{"Windows XP"};
-    test::FakeTextBox ffbr{"MSIE 6.0"};
-    FirefoxPage page{edit1, ffua, ffos, ffbr};
-    win32::Win32FileSystem files;
-    test::RecordingDialogs dialogs;
 };
 
 // The copy stops at the full disk; what it had taken is given back, so the disk is exactly as
@@ -119,7 +92,7 @@ TEST_F(FullDisk, ARewriteThatFillsTheDiskGivesBackWhatItTook) {
 }
 
 TEST_F(FullDisk, CreatingFirefoxJsOnAFullDiskLeavesNeitherFile) {
-    ScratchFolder::MakeFile(folder_ + "\\omni.ja", "PK");
+    ScratchFolder::MakeFile(Folder() + "\\omni.ja", "PK");
     FillDiskLeaving(Ballast(), 0);
     EXPECT_EQ(ErrorBoxOfApply(), "Disk full.");
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), std::nullopt);
