@@ -15,7 +15,6 @@ namespace velmora::win32 {
 namespace {
 
 constexpr wchar_t kPanelClass[] = L"TPanel";
-constexpr const wchar_t* kPageClass = kPageClassName;
 
 // Pages and panels are containers: what their controls tell them goes on to the form, where
 // the handlers are.
@@ -97,7 +96,7 @@ LONG TextWidth(HDC dc, const std::wstring& text, HFONT font) {
 
 void FormLayout::Build(std::span<const ControlSpec> table) {
     RegisterContainerClass(kPanelClass);
-    RegisterContainerClass(kPageClass);
+    RegisterContainerClass(kPageClassName);
     // One screen DC measures every label: under Wine each one taken costs a server call.
     const ScreenDC dc;
     measuring_ = dc.get();
@@ -162,7 +161,7 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
             GetClientRect(parent, &area);
             SendMessageW(parent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
             x = area.left, y = area.top, width = area.right - area.left, height = area.bottom - area.top;
-            className = kPageClass;
+            className = kPageClassName;
             style = WS_CHILD | WS_CLIPCHILDREN;  // shown when its tab is chosen
             exStyle = WS_EX_CONTROLPARENT;
             break;
