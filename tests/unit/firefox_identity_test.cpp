@@ -110,8 +110,9 @@ TEST_F(FirefoxIdentity, WritesThePlatformTokenAndEscapesTheChosenTexts) {
     ffbr.SetText("C:\\Browser\\");
     files.AddFile(kDefaults, "pref(\"general.useragent.override\", \"old\");\n");
     Apply();
-    EXPECT_EQ(files.ContentOf(kDefaults),
-              "pref(\"general.useragent.override\", \"Mozilla/5.0 \\\"evil\\\" (C:\\\\Browser\\\\; Windows NT 5.3)\");\r\n");
+    EXPECT_EQ(
+        files.ContentOf(kDefaults),
+        "pref(\"general.useragent.override\", \"Mozilla/5.0 \\\"evil\\\" (C:\\\\Browser\\\\; Windows NT 5.3)\");\r\n");
 }
 
 TEST_F(FirefoxIdentity, AmendsTheFolderEvenWhenNoDefaultsFileIsThere) {
@@ -207,9 +208,11 @@ TEST_F(FirefoxIdentity, AFolderWithoutFirefoxJsThatIsNoInstallationIsAWrongPath)
 
 struct Failure {
     const char* name;
-    std::shared_ptr<void> (*arrange)(MemoryFileSystem&);  // keeps what it returns until the run ends
+    void (*arrange)(MemoryFileSystem&);
     std::uint32_t code;
     std::optional<std::string> temporaryLeft;  // what the temporary file holds afterwards
+    // A holder of a file that another program keeps open; kept until the run ends.
+    std::shared_ptr<void> (*hold)(MemoryFileSystem&) = nullptr;
 };
 
 const std::string kInput = std::string(300, 'x') + "\n";
@@ -219,44 +222,18 @@ const std::string kOutput = std::string(300, 'x') + "\r\n" + kFiveLines;
 // create (a read-only one of an earlier program) stays as it was.
 const Failure kFailures[] = {
     {"read-only temporary file",
-     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
+     [](MemoryFileSystem& f) {
          f.AddFile(kTemporary, "old");
          f.SetReadOnly(kTemporary, true);
-         return nullptr;
      },
      5, "old"},
-    {"defaults file held open for writing", [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }, 32,
-     std::nullopt},
-    {"disk full while writing",
-     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
-         f.SetFreeSpace(300);
-         return nullptr;
-     },
-     112, std::nullopt},
-    {"disk full at the first write",
-     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
-         f.SetFreeSpace(0);
-         return nullptr;
-     },
-     112, std::nullopt},
-    {"close fails",
-     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
-         f.FailCloseWith(1117);
-         return nullptr;
-     },
-     1117, std::nullopt},
-    {"replace refused",
-     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
-         f.FailReplaceWith(32);
-         return nullptr;
-     },
-     32, std::nullopt},
-    {"read-only defaults file",
-     [](MemoryFileSystem& f) -> std::shared_ptr<void> {
-         f.SetReadOnly(kDefaults, true);
-         return nullptr;
-     },
-     5, std::nullopt},
+    {"defaults file held open for writing", [](MemoryFileSystem&) {}, 32, std::nullopt,
+     [](MemoryFileSystem& f) { return f.HoldOpenForWriting(kDefaults); }},
+    {"disk full while writing", [](MemoryFileSystem& f) { f.SetFreeSpace(300); }, 112, std::nullopt},
+    {"disk full at the first write", [](MemoryFileSystem& f) { f.SetFreeSpace(0); }, 112, std::nullopt},
+    {"close fails", [](MemoryFileSystem& f) { f.FailCloseWith(1117); }, 1117, std::nullopt},
+    {"replace refused", [](MemoryFileSystem& f) { f.FailReplaceWith(32); }, 32, std::nullopt},
+    {"read-only defaults file", [](MemoryFileSystem& f) { f.SetReadOnly(kDefaults, true); }, 5, std::nullopt},
 };
 
 TEST_F(FirefoxIdentity, AFailureLeavesTheDefaultsFileWholeAndNothingOpen) {
@@ -264,7 +241,8 @@ TEST_F(FirefoxIdentity, AFailureLeavesTheDefaultsFileWholeAndNothingOpen) {
         SCOPED_TRACE(failure.name);
         files = MemoryFileSystem();
         files.AddFile(kDefaults, kInput);
-        const auto held = failure.arrange(files);
+        failure.arrange(files);
+        const auto held = failure.hold ? failure.hold(files) : nullptr;
         dialogs.messages.clear();
         EXPECT_EQ(IoErrorCodeOf([&] { Apply(); }), failure.code);
         EXPECT_EQ(dialogs.messages, std::vector<Text>{}) << "no success message";
