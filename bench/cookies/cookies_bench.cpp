@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "../measure.h"
 #include "ie/cookies.h"
 #include "platform/win32/directory_win32.h"
 #include "platform/win32/wide.h"
 
 namespace {
+
+using velmora::bench::Median;
+using velmora::bench::Seconds;
 
 // Making the files takes most of the run (several times as long as deleting them), so there are
 // no more of them than give steady times. Usage: cookies_bench [files] [rounds]
@@ -31,13 +35,6 @@ constexpr double kTargetAgainstDel = 1.2;
 // entry relative to the folder and asks for its full name before deleting it through that same
 // handle, one open and one query more per file; the target holds the loop to that cost and no more.
 constexpr double kTargetAgainstLoop = 1.5;
-
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 bool MakeCookies(const std::wstring& folder) {
     // Something like what Internet Explorer leaves: small text files, some of them read-only.
@@ -94,12 +91,6 @@ void RunPlainLoop(const std::wstring& folder) {
     FindClose(search);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -122,7 +113,7 @@ int wmain(int argc, wchar_t** argv) {
         for (int k = 0; k < 3 && complete; ++k) {
             const int which = (round + k) % 3;
             complete = MakeCookies(folder);
-            const double start = Now();
+            const double start = Seconds();
             switch (which) {
                 case 0:
                     if (const auto opened = directory.OpenFolder(folderText))
@@ -133,7 +124,7 @@ int wmain(int argc, wchar_t** argv) {
                 case 1: complete = complete && RunDel(folder); break;
                 default: RunPlainLoop(folder); break;
             }
-            const double elapsed = Now() - start;
+            const double elapsed = Seconds() - start;
             const int left = CountFiles(folder);
             if (left != 0) {
                 std::fprintf(stderr, "cookies: %s left %d files\n",

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../measure.h"
 #include "firefox/firefox_identity.h"
 #include "platform/errors.h"
 #include "platform/win32/files_win32.h"
@@ -33,6 +34,8 @@
 namespace {
 
 using velmora::Text;
+using velmora::bench::Median;
+using velmora::bench::Seconds;
 using velmora::win32::UniqueFileHandle;
 
 constexpr double kTimeTarget = 1.30;     // the rewrite's time over its floor's
@@ -79,17 +82,6 @@ void RemoveScratch() {
     std::fprintf(stderr, "firefox_bench: %s failed (%lu)\n", what, ::GetLastError());
     RemoveScratch();
     std::exit(1);
-}
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 constexpr double kMiB = 1 << 20;
@@ -222,12 +214,6 @@ double TimeRewrite(const Text& folder) {
     const double elapsed = Seconds() - start;
     if (dialogs.last != "Даные успешно ИЗМЕНЕНЫ...") Fail("the rewrite's success message");
     return elapsed;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Timing {

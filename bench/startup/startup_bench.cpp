@@ -25,9 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "../measure.h"
 #include "../../tests/support/windows_probe.h"
 
 namespace {
+
+using velmora::bench::Median;
+using velmora::bench::Seconds;
 
 constexpr double kTarget = 1.10;
 constexpr DWORD kSettleMilliseconds = 30;
@@ -38,12 +42,6 @@ struct Candidate {
     std::vector<double> milliseconds;
 };
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Milliseconds from CreateProcess until the program's window is visible and its thread has gone
 // idle and answers a message; negative when it did not get there within 30 seconds.
 double TimeOneStart(const Candidate& candidate) {
@@ -51,21 +49,18 @@ double TimeOneStart(const Candidate& candidate) {
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     std::wstring commandLine = L"\"" + candidate.exe + L"\"";
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    const double start = Seconds();
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         return -1;
     }
     double result = -1;
     WaitForInputIdle(pi.hProcess, 30000);
     for (;;) {
-        QueryPerformanceCounter(&end);
-        if (Seconds(start, end) > 30 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (Seconds() - start > 30 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
         const HWND window = velmora::probe::FindShownWindow(pi.dwProcessId, candidate.windowClass);
         DWORD_PTR answer = 0;
         if (window != nullptr && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer) != 0) {
-            QueryPerformanceCounter(&end);
-            result = Seconds(start, end) * 1000;
+            result = (Seconds() - start) * 1000;
             break;
         }
         Sleep(1);
@@ -76,12 +71,6 @@ double TimeOneStart(const Candidate& candidate) {
     CloseHandle(pi.hProcess);
     Sleep(kSettleMilliseconds);
     return result;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
