@@ -22,15 +22,18 @@ void TypeFolder(const Velmora& app, const velmora::Text& folder) {
     app.Control(ids::Edit1).TypeKeys(folder);
 }
 
+// Types `folder`, which ends in a backslash, without that backslash.
+void TypeFolderWithoutItsBackslash(const Velmora& app, const velmora::Text& folder) {
+    TypeFolder(app, folder.substr(0, folder.size() - 1));
+}
+
 TEST(FirefoxIdentity, ReplacesTheOverrideLineAndAmendsTheFolder) {
     FirefoxFolder firefox("// prefs\n"
                           "pref(\"general.useragent.override\", \"Mozilla/4.0 (Opera 7.0; Linux 2.4.18-3 i686)\");\n"
                           "pref(\"b\", 2);");
     auto app = Velmora::Start();
     app.BringToFront();
-    velmora::Text folder = firefox.Path();
-    folder.pop_back();  // typed without its final backslash
-    TypeFolder(app, folder);
+    TypeFolderWithoutItsBackslash(app, firefox.Path());
     EmptyBox(app.Control(ids::ffos));
     app.Control(ids::ffos).TypeKeys("Linux 2.4.18-3 i686");
     EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
@@ -47,9 +50,7 @@ TEST(FirefoxIdentity, AFolderWithoutADefaultsFileIsReportedAndKeepsItsBackslash)
     std::filesystem::remove(firefox.DefaultsFile());
     auto app = Velmora::Start();
     app.BringToFront();
-    velmora::Text folder = firefox.Path();
-    folder.pop_back();
-    TypeFolder(app, folder);
+    TypeFolderWithoutItsBackslash(app, firefox.Path());
     EXPECT_EQ(ApplyAndAnswer(app), "Неверный путь к Firefox");
     EXPECT_TRUE(app.NoDialogWithin(300ms));
     EXPECT_EQ(app.Control(ids::Edit1).Text(), firefox.Path());
@@ -85,9 +86,7 @@ TEST(FirefoxIdentity, TheFolderIsUsedExactlyAsTyped) {
         FirefoxFolder lookAlike(original, c.lookAlike);
         auto app = Velmora::Start();
         app.BringToFront();
-        velmora::Text folder = firefox.Path();
-        folder.pop_back();
-        TypeFolder(app, folder);
+        TypeFolderWithoutItsBackslash(app, firefox.Path());
         EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
         EXPECT_EQ(app.Control(ids::Edit1).Text(), firefox.Path()) << "the box shows what was typed and the backslash";
         EXPECT_NE(firefox.Content(), original) << "the folder typed is rewritten";
