@@ -95,6 +95,7 @@ TEST_P(EveryBox, HoldsTheWholeProgramAndGivesTheFocusBack) {
     for (const int id : kBoxOpeningButtons)
         main.Post(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(app.Control(id).Handle()));
     main.Post(WM_CLOSE);
+    main.Post(WM_SYSCOMMAND, SC_CLOSE, 0);  // the window menu's Close
     app.ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0);
     HandlePostedMessages(app);
     EXPECT_EQ(main.Send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE) << "no second question for the logon";
