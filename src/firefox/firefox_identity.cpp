@@ -31,8 +31,9 @@ bool ReportMissingChoice(const FirefoxPage& page, Dialogs& dialogs) {
 }
 
 // The first choice that the override line could not carry as typed: a control character (a line
-// end would split the line, a Ctrl-Z would end the file for the next reader), or a half of a
-// surrogate pair, which Firefox's preference reader refuses along with the whole line.
+// end would split the line, a Ctrl-Z would end the file for the next reader, DEL and the C1 set
+// have no place in a User-Agent), or a half of a surrogate pair, which Firefox's preference
+// reader refuses along with the whole line.
 bool ReportUnwritableChoice(const FirefoxPage& page, Dialogs& dialogs) {
     for (const auto& [box, name] : {std::pair<const TextBox*, const char*>{&page.ffua, "User-Agent"},
                                     {&page.ffos, "Операционная система"},
@@ -100,16 +101,19 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
         return;
     }
 
+    // The line is made, in the file's encoding, before the first byte is written.
+    const Text overrideLine =
+        OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
+
     std::unique_ptr<OutputFile> output = files.CreateForWriting(temporaryFile);
     try {
         // The input closes however the run ends (its owner's destructor), so a failed run
         // leaves nothing open that would make the next one fail.
         const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
-        const Text platformToken = PlatformTokenFor(page.ffos.GetText());
 
         LineReader reader(*input);
         LineWriter writer(*output);
-        RewriteDefaultsLines(reader, writer, OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken));
+        RewriteDefaultsLines(reader, writer, overrideLine);
         writer.Close();
         input->Close();
 

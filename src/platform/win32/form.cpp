@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/application.h"
+#include "platform/win32/modal_scope.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::win32 {
@@ -127,6 +128,21 @@ void Form::RestoreFocus() {
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!handlersEnabled_) return DefaultHandling(message, wParam, lParam);
+    if (ModalScope::IsOpen()) {
+        // A box is open: the disabled window takes no input, and what still arrives (a click
+        // queued before it opened, a message another program posts, a close request from the
+        // taskbar or the end of the logon) runs nothing, so no second box opens beside it. The
+        // program's own window-menu entries (ids below 0xF000) are commands like the buttons.
+        switch (message) {
+            case WM_COMMAND: return 0;
+            case WM_CLOSE: return 0;
+            case WM_QUERYENDSESSION: return FALSE;
+            case WM_SYSCOMMAND:
+                if (wParam < 0xF000) return 0;
+                break;
+            default: break;
+        }
+    }
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);

@@ -2,7 +2,8 @@
 // A top-level form with a fixed dialog frame: the main window's toolkit half. It owns the
 // keyboard navigation (Tab through the controls in their tab order, descending into pages
 // and panels; Enter presses only a focused button; Escape presses nothing) and turns every close
-// request into one CloseQuery.
+// request into one CloseQuery. While a box is open (ModalScope) it runs no command and no
+// CloseQuery: a close request is refused, the end of the logon too.
 #include <windows.h>
 
 #include "platform/text.h"

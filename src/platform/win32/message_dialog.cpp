@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/modal_scope.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window.h"
 
@@ -111,6 +112,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 void ShowMessageDialog(HWND owner, const Text& caption, const Text& text) {
     DialogState state{WideFromUtf8(caption), WideFromUtf8(text), {}};
     const std::vector<WORD> dialogTemplate = EmptyTemplate();
+    const ModalScope scope;
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
                             owner, DialogProc, reinterpret_cast<LPARAM>(&state));
 }

@@ -8,7 +8,8 @@
 
 namespace velmora::win32 {
 
-// Returns when the dialog is closed. `owner` is disabled while it is open.
+// Returns when the dialog is closed. Shown inside a ModalScope: `owner` and every other window
+// of the program are disabled while it is open.
 void ShowMessageDialog(HWND owner, const Text& caption, const Text& text);
 
 }  // namespace velmora::win32
