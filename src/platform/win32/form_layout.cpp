@@ -72,14 +72,20 @@ void RegisterContainerClass(const wchar_t* name) {
 }
 
 // A combo box's height is its closed height; the drop-down below it is extra. The field is
-// made exactly `height` pixels high by adjusting its item height.
+// made exactly `height` pixels high by adjusting its item height. Each step corrects by what is
+// left over: a box may take a value other than the one it reports (Wine's adds 2 to what it is
+// given).
 void SetClosedHeight(HWND combo, int height) {
-    RECT r;
-    GetWindowRect(combo, &r);
-    const int current = r.bottom - r.top;
-    if (current == height) return;
-    const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (itemHeight > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + (height - current));
+    LRESULT request = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int step = 0; step < 3 && request > 0; ++step) {
+        RECT r;
+        GetWindowRect(combo, &r);
+        const int current = r.bottom - r.top;
+        if (current == height) return;
+        request += height - current;
+        if (request <= 0) return;
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+    }
 }
 
 // A label is sized to its text: where the system has to substitute a wider face for the form's
