@@ -5,7 +5,6 @@
 #include "scenario.h"
 
 #include <cstdlib>
-#include <optional>
 
 #include "handles.h"
 #include "platform/win32/dpi.h"
@@ -17,34 +16,25 @@ namespace {
 
 using velmora::win32::CreateFormFont;
 
-// Sets the prefix's screen DPI for the programs started while it lives, and puts back what was
-// there (usually nothing, which Wine reads as 96).
+// Sets the prefix's screen DPI for the programs started while it lives; the prefix has none of its
+// own (Wine then takes 96), and none is left behind (should a run be killed first, the next test
+// session clears it: scripts/wine-session.sh).
 class ScreenDpiOfPrefix {
 public:
-    explicit ScreenDpiOfPrefix(DWORD dpi) {
-        DWORD value = 0, size = sizeof value, type = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS)
-            saved_ = value;
-        WriteRegistryDword(Key(), kValue, dpi);
-    }
+    explicit ScreenDpiOfPrefix(DWORD dpi) { WriteRegistryDword(Key(), kValue, dpi); }
     ScreenDpiOfPrefix(const ScreenDpiOfPrefix&) = delete;
     ScreenDpiOfPrefix& operator=(const ScreenDpiOfPrefix&) = delete;
     ~ScreenDpiOfPrefix() {
         try {
-            if (saved_)
-                WriteRegistryDword(Key(), kValue, *saved_);
-            else
-                DeleteRegistryValue(Key(), kValue);
+            DeleteRegistryValue(Key(), kValue);
         } catch (const std::exception& error) {
-            ADD_FAILURE() << "the prefix's LogPixels was not put back: " << error.what();
+            ADD_FAILURE() << "the prefix's LogPixels was not removed: " << error.what();
         }
     }
 
 private:
-    static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
     static constexpr const wchar_t* kValue = L"LogPixels";
-    static RegistryKey Key() { return {HKEY_CURRENT_USER, kKey}; }
-    std::optional<DWORD> saved_;
+    static RegistryKey Key() { return {HKEY_CURRENT_USER, L"Control Panel\\Desktop"}; }
 };
 
 enum class Kind { Button, Tabs, Panel, Label, Edit, EditableBox, ChoiceList };
