@@ -42,7 +42,8 @@ struct ControlSpec {
     // there from the start (CBS_DISABLENOSCROLL) instead of being added once the items come,
     // which reframes the list's own top-level window (half a millisecond each under Wine).
     bool longList = false;
-    // For a label, the id of the sibling box it names.
+    // For a label, the id of the box it names, a row of the same parent: the label is created
+    // just before that box (and not at all when there is no such row).
     int names = 0;
 };
 
