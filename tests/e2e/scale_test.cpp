@@ -5,8 +5,10 @@
 #include "scenario.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "handles.h"
+#include "screenshot.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/wide.h"
@@ -279,13 +281,23 @@ TEST(DpiChange, TheWindowTakesTheSuggestedRectangleAndIsLaidOutAgain) {
     ExpectLaidOutAt(app, dpi);
 }
 
-// Pictures for the README, through the screenshot scenarios' folder.
+// Pictures for the README, through the screenshot scenarios' folder: the window at its scaled
+// size, drawn (more than a handful of colours), written as a PNG as large as the window.
 void TakeScaledPicture(UINT dpi) {
     const ScreenDpiOfPrefix screen(dpi);
     auto app = Velmora::Start();
     app.BringToFront();
     const Window main = app.MainWindow();
-    app.Screenshot(main, "internet-explorer-page-" + std::to_string(dpi) + "dpi");
+    EXPECT_EQ(main.ClientRect(), (Rect{0, 0, Scaled(330, dpi), Scaled(306, dpi)}));
+    const RgbImage image = CaptureWindow(main);
+    EXPECT_EQ(image.width, main.ScreenRect().width);
+    EXPECT_EQ(image.height, main.ScreenRect().height);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < image.pixels.size() && colours.size() < 8; i += 3)
+        colours.insert(image.pixels[i] << 16 | image.pixels[i + 1] << 8 | image.pixels[i + 2]);
+    EXPECT_GE(colours.size(), 4u) << "the capture looks blank";
+    const std::filesystem::path path = app.Screenshot(main, "internet-explorer-page-" + std::to_string(dpi) + "dpi");
+    EXPECT_GT(std::filesystem::file_size(path), image.pixels.size()) << "the PNG holds less than the picture";
 }
 
 TEST(Screenshots, OfTheInternetExplorerPageAt144Dpi) { TakeScaledPicture(144); }
