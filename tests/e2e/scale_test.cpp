@@ -195,7 +195,7 @@ void ExpectLaidOutAt(const Velmora& app, UINT dpi) {
         << "the caption is cut";
 }
 
-// The message dialog: its text and its button fit, in the message font at this DPI.
+// A message dialog or a question box: its text and its buttons fit, in the message font at this DPI.
 void ExpectMessageFits(const Dialog& dialog, UINT dpi) {
     const NONCLIENTMETRICSW metrics = velmora::win32::NonClientMetricsAt(dpi);
     const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
@@ -242,6 +242,12 @@ TEST_P(AtScreenDpi, EveryControlStandsScaledAndEveryTextFits) {
     const Dialog about = app.WaitForDialog();
     ExpectMessageFits(about, GetParam().dpi);
     for (int message = 0; message < 3 && app.OpenDialog(); ++message) app.WaitForDialog().Press(IDOK);
+
+    // The question box, the system's own, at the same scale.
+    app.Control(ids::Button2).Click();
+    const Dialog question = app.WaitForDialog();
+    ExpectMessageFits(question, GetParam().dpi);
+    question.Press(IDNO);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, AtScreenDpi,
