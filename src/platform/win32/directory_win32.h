@@ -38,6 +38,8 @@ private:
     bool IsItself(HANDLE entry, std::u16string_view name);
     // What the opened entry is, Elsewhere unless it is the entry `name` itself.
     Kind Inspect(HANDLE entry, std::u16string_view name);
+    // Whether an entry `name` is directly inside the folder, deletion-pending ones not counted.
+    bool IsStillThere(std::u16string_view name) const;
 
     UniqueFileHandle folder_;
     std::wstring fullName_;   // the folder's name in the system's object namespace
