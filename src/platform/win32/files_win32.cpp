@@ -22,6 +22,7 @@ constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
 constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
 constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
 constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
+constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 [[noreturn]] void ThrowLastError() { throw IoError(::GetLastError()); }
@@ -147,6 +148,13 @@ Stale RemoveStale(HANDLE folder, const std::wstring& folderName, std::u16string_
     if (status == kObjectNameNotFound) return Stale::Removed;  // gone since: nothing to remove
     // Under Wine a dangling link is a name that opens as no file at all.
     if (status == kNoSuchFile || status == kFileIsADirectory) return Stale::Foreign;
+    if (status == kSharingViolation) {
+        // Held by another program; what it is decides between refusing the entry and the holder.
+        if (NT_SUCCESS(OpenInFolder(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, entry)) &&
+            !IsOwnFile(entry.get(), folderName, name, buffer))
+            return Stale::Foreign;
+        ThrowStatus(status);
+    }
     if (!NT_SUCCESS(status)) ThrowStatus(status);
     if (!IsOwnFile(entry.get(), folderName, name, buffer)) return Stale::Foreign;
     if (const DWORD error = MarkForDeletion(entry.get())) throw IoError(error);
