@@ -94,8 +94,8 @@ std::size_t EmptyCookieFolder(Folder& folder) {
         switch (folder.RemoveFile(name)) {
             case Removal::Removed:
             case Removal::Missing:
-            case Removal::Elsewhere: break;
-            case Removal::Folder: folder.ClearAttributes(name); break;
+            case Removal::Elsewhere:
+            case Removal::Folder: break;
             case Removal::Refused:
                 // Each file ends as if its attributes were cleared before the delete: the removal
                 // clears them itself when that is what stands in its way (read-only), and a file

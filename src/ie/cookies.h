@@ -29,10 +29,11 @@ bool IsCookieFolderPath(const Text& path);
 
 // Deletes every file directly inside `folder`, in its listing's order, and answers how many files
 // stay. Read-only, hidden and system files go too; one that stays (in use without delete sharing,
-// access denied) has its attributes cleared all the same, and is counted. Subfolders stay, their
-// contents untouched (their own attributes cleared). Links and reparse points are left as they
-// are, what they lead to too, and are not counted: they are no cookie files. The folder's own "."
-// and ".." are skipped. Never throws.
+// access denied, or still there once its handle is closed, whatever kept it) has its attributes
+// cleared all the same, and is counted. Subfolders are left exactly as they are, their attributes
+// and contents too, and are not counted. Links and reparse points are left as they are, what they
+// lead to too, and are not counted: they are no cookie files. The folder's own "." and ".." are
+// skipped. Never throws.
 std::size_t EmptyCookieFolder(Folder& folder);
 
 }  // namespace velmora

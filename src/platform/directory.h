@@ -14,10 +14,12 @@ namespace velmora {
 
 // What became of an entry that a folder was asked to remove.
 enum class Removal {
-    Removed,    // the file is gone, or goes as soon as the programs that share its deletion close it
+    Removed,    // the file is gone: once its handle was closed, no entry of that name was left (or
+                // only one the system says goes as soon as the programs sharing its deletion close it)
     Missing,    // no entry of the folder has that name (any more)
-    Refused,    // a file that stays: held open without delete sharing, access denied, or a name
-                // the system lists but cannot open as itself
+    Refused,    // a file that stays: held open without delete sharing, access denied, a name the
+                // system lists but cannot open as itself, or an entry of that name still there once
+                // the handle that deleted it was closed
     Folder,     // a subfolder: never removed and never entered
     Elsewhere,  // a link or a reparse point, or a name that leads to anything but the entry
                 // itself: never followed, and neither it nor what it leads to is changed
@@ -42,7 +44,8 @@ public:
     // cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or NUL) is
     // Refused before anything is looked up. The check that the entry is the file itself, and the
     // removal, act on one and the same opened entry, so a name swapped for a link in between is
-    // never followed. Never throws.
+    // never followed. Once that entry's handle is closed, the name is looked up once more: anything
+    // still there makes it Refused. Never throws.
     virtual Removal RemoveFile(std::u16string_view name) = 0;
 
     // Clears the read-only, hidden, system and archive attributes of the file or subfolder that

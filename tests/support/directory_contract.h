@@ -25,6 +25,7 @@
 //   unsigned AttributesOf(const std::u16string& name);         // read-only, hidden, system bits
 //   unsigned OutsideAttributesOf(const std::u16string& name);
 //   auto HoldWithoutDeleteSharing(const std::u16string& name); // another program's, while it lives
+//   auto HoldSharingDeletion(const std::u16string& name);      // likewise, sharing deletion
 // Attributes are MemoryDirectory's bits: kReadOnly, kHidden, kSystem.
 #include <gtest/gtest.h>
 
@@ -170,6 +171,23 @@ TYPED_TEST_P(DirectoryContract, RemoveFileRemovesAFileWhateverItsAttributesAndLe
     EXPECT_EQ(env.ContentOf(u"held.txt"), std::nullopt);
 }
 
+// Removed says that the name is gone: a file that another program holds while sharing its
+// deletion is Removed only where the system takes the name away at once, and Refused where it is
+// still there once the deleting handle is closed (Wine keeps it until the last handle closes).
+TYPED_TEST_P(DirectoryContract, RemovedOnlyWhenTheNameIsGoneOnceTheHandleIsClosed) {
+    auto& env = this->environment;
+    env.MakeFile(u"shared.txt", "shared", kHidden);
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    {
+        auto holder = env.HoldSharingDeletion(u"shared.txt");
+        const Removal removal = folder->RemoveFile(u"shared.txt");
+        EXPECT_TRUE(removal == Removal::Removed || removal == Removal::Refused);
+        EXPECT_EQ(removal == Removal::Refused, env.Exists(u"shared.txt")) << "the answer tells what is there";
+    }
+    EXPECT_FALSE(env.Exists(u"shared.txt")) << "gone once its holder has closed it";
+}
+
 TYPED_TEST_P(DirectoryContract, ANameThatIsNoEntryByItselfIsRefusedUntouched) {
     auto& env = this->environment;
     env.MakeParentFile(u"victim.txt", "victim");
@@ -241,6 +259,7 @@ TYPED_TEST_P(DirectoryContract, ClearAttributesClearsFilesAndSubfolders) {
 REGISTER_TYPED_TEST_SUITE_P(DirectoryContract, ListsEveryEntryByItsExactName, OpensOnlyAFolderBelowAVolumeRoot,
                             RemoveFileRemovesTheNamedFileAndNothingElse,
                             RemoveFileRemovesAFileWhateverItsAttributesAndLeavesWhatItMayNot,
+                            RemovedOnlyWhenTheNameIsGoneOnceTheHandleIsClosed,
                             ANameThatIsNoEntryByItselfIsRefusedUntouched, ALinkIsNeverFollowed,
                             ClearAttributesClearsFilesAndSubfolders);
 

@@ -27,6 +27,8 @@ public:
         unsigned attributes = 0;
         Text target;      // a link's: the path it leads to, outside this double's folders
         int holders = 0;  // other programs' handles that do not share deletion
+        int sharers = 0;  // other programs' handles that share deletion
+        bool deleted = false;  // goes when the last sharer closes it
         bool denied = false;
     };
 
@@ -63,6 +65,18 @@ public:
         ++At(folder, name).holders;
         const Text key = Key(folder);
         return {this, [this, key, name](void*) { --folders_.at(key).at(name).holders; }};
+    }
+
+    // Another program's handle that shares deletion, until the result is dropped. As under Wine, a
+    // file deleted meanwhile goes only when its last handle closes, so it is still there before.
+    std::shared_ptr<void> HoldSharingDeletion(const Text& folder, const std::u16string& name) {
+        ++At(folder, name).sharers;
+        const Text key = Key(folder);
+        return {this, [this, key, name](void*) {
+                    auto& entries = folders_.at(key);
+                    const auto it = entries.find(name);
+                    if (--it->second.sharers == 0 && it->second.deleted) entries.erase(it);
+                }};
     }
 
     // Looking at the outcome.
@@ -130,6 +144,10 @@ private:
             if (entry.kind == Entry::Kind::Link) return Removal::Elsewhere;
             if (entry.denied || entry.holders > 0) return Removal::Refused;
             if (entry.kind == Entry::Kind::Folder) return Removal::Folder;
+            if (entry.sharers > 0) {
+                it->second.deleted = true;  // still there once this handle is closed
+                return Removal::Refused;
+            }
             entries.erase(it);  // a read-only one too: its attributes are cleared first
             return Removal::Removed;
         }

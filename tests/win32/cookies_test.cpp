@@ -71,7 +71,8 @@ TEST_F(FixedKeysClearIeCookies, ASubfolderAndItsFilesStayUntouched) {
     EXPECT_EQ(folder.Content(L"sub\\inner.txt"), "inner");
     EXPECT_EQ(folder.Content(L"sub\\locked.txt"), "locked");
     EXPECT_TRUE(folder.Attributes(L"sub\\locked.txt") & FILE_ATTRIBUTE_READONLY) << "not entered";
-    EXPECT_EQ(folder.Attributes(L"sub") & kDosAttributes, 0u) << "the subfolder's attributes are cleared";
+    EXPECT_EQ(folder.Attributes(L"sub") & kDosAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN))
+        << "the subfolder keeps its attributes";
 }
 
 TEST_F(FixedKeysClearIeCookies, AFileInUseStaysAndIsCountedTheOthersGoAndASecondRunClearsAgain) {
