@@ -14,12 +14,13 @@ namespace velmora {
 
 // What became of an entry that a folder was asked to remove.
 enum class Removal {
-    Removed,    // the file is gone: once its handle was closed, no entry of that name was left (or
-                // only one the system says goes as soon as the programs sharing its deletion close it)
+    Removed,    // the file itself was marked for deletion, which the system carries out when the
+                // programs that share its deletion close it; only a later listing shows whether it
+                // did (Wine carries it out by path, and drops it silently when that path no longer
+                // leads to the file, or when the Unix side refuses)
     Missing,    // no entry of the folder has that name (any more)
-    Refused,    // a file that stays: held open without delete sharing, access denied, a name the
-                // system lists but cannot open as itself, or an entry of that name still there once
-                // the handle that deleted it was closed
+    Refused,    // a file that stays: held open without delete sharing, access denied, or a name
+                // the system lists but cannot open as itself
     Folder,     // a subfolder: never removed and never entered
     Elsewhere,  // a link or a reparse point, or a name that leads to anything but the entry
                 // itself: never followed, and neither it nor what it leads to is changed
@@ -38,14 +39,19 @@ public:
     // system reports them, in the system's order. Any failure ends the listing; never throws.
     virtual bool Next(std::u16string& name) = 0;
 
+    // Starts the listing again at the folder's first entry, through the same open folder: the next
+    // Next gives the entries that are still there, and none that has gone since. Whether an entry
+    // made since comes too is the system's: Wine lists again the names its first listing read,
+    // those still there. Never throws.
+    virtual void Restart() = 0;
+
     // Removes the file that `name` names directly inside this folder, whatever its attributes: one
     // that does not delete as it is (read-only) has its read-only, hidden, system and archive
     // attributes cleared and is tried once more, and keeps them cleared if it stays. A name that
     // cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or NUL) is
     // Refused before anything is looked up. The check that the entry is the file itself, and the
     // removal, act on one and the same opened entry, so a name swapped for a link in between is
-    // never followed. Once that entry's handle is closed, the name is looked up once more: anything
-    // still there makes it Refused. Never throws.
+    // never followed. Never throws.
     virtual Removal RemoveFile(std::u16string_view name) = 0;
 
     // Clears the read-only, hidden, system and archive attributes of the file or subfolder that

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "ie/cookies.h"
+
 #include "../support/directory_contract.h"
 #include "../support/win32_scratch.h"
 #include "platform/win32/wide.h"
@@ -257,7 +259,8 @@ TEST_F(Win32FolderOnRealFiles, AnEntryWhosePathIsLongerThanMaxPathIsRemoved) {
 
 // The opened folder moved away and another made at its path, holding a file of the same name:
 // that file is never touched. (Under Wine the removal is then lost altogether: Wine deletes by
-// the path the file was opened at, and only when that path still names the same file.)
+// the path the file was opened at, and only when that path still names the same file; the file
+// left is counted.)
 TEST_F(Win32FolderOnRealFiles, AFolderThatTookTheOpenedFoldersPathKeepsItsFiles) {
     env.MakeFile(u"cookie.txt", "old", 0);
     const auto folder = Open();
@@ -265,12 +268,11 @@ TEST_F(Win32FolderOnRealFiles, AFolderThatTookTheOpenedFoldersPathKeepsItsFiles)
     ASSERT_TRUE(::MoveFileW(env.Folder().c_str(), (env.Parent() + L"\\moved").c_str())) << ::GetLastError();
     ScratchFolder::MakeFolder(env.FolderPath());
     env.MakeFile(u"cookie.txt", "new", 0);
-    const Removal removal = folder->RemoveFile(u"cookie.txt");
-    folder->ClearAttributes(u"cookie.txt");
+    const CookieFolderOutcome outcome = EmptyCookieFolder(*folder);
     EXPECT_EQ(env.ContentOf(u"cookie.txt"), "new");
     const bool left =
         ScratchFolder::ContentOf(Win32Environment::Utf8(env.Parent() + L"\\moved\\cookie.txt")).has_value();
-    EXPECT_EQ(removal == Removal::Refused, left) << "the answer tells whether the file itself is left";
+    EXPECT_EQ(outcome.stayed, left ? 1u : 0u) << "the count tells whether the file itself is left";
 }
 
 // Polls for `path` to exist, for two minutes at most: a busy machine may be slow to start a process.
@@ -340,11 +342,12 @@ private:
 };
 
 // Another process keeps exchanging the opened folder's path with a link to a folder that holds
-// files of the same names, while each file is removed. Wine deletes by path when the handle
-// closes, and only if the path still leads to the same file at that moment; what a swap made of
-// a deletion is not reported. So each answer is checked against what is left: Removed means gone
-// from the folder, Refused means there. What the other folder lost, a swap between Wine's look-up
-// and its unlink, is shown, not asserted: nothing on the Windows side can prevent it.
+// files of the same names, while the cookie folder is emptied. Wine deletes by path when the
+// handle closes, and only if the path still leads to the same file at that moment, and reports
+// nothing; it names an entry opened while the path was swapped after the other folder, so that it
+// is taken for a link. So the count is checked against what is left: every file left is counted,
+// or was taken for a link and left alone. What the other folder lost, a swap between Wine's
+// look-up and its unlink, is shown, not asserted: nothing on the Windows side can prevent it.
 // A fresh folder in the test's working folder (the build tree), out of the prefix's user folders:
 // the prefix's start-up seals every link it finds there, and this one lives for seconds.
 class WorkingFolder {
@@ -383,31 +386,20 @@ TEST_F(Win32FolderTest, EachAnswerTellsWhatIsLeftWhileAnotherProcessSwapsTheFold
     Swapper swapper(base.Path(), cookies, base.Path() + L"\\swap");
     ASSERT_TRUE(swapper.Started()) << "the swapping process did not start: " << (swapper.Stop(), swapper.Ended());
 
-    std::vector<Removal> answers;
-    for (const auto& name : names) answers.push_back(folder->RemoveFile(std::u16string(name.begin(), name.end())));
+    const CookieFolderOutcome outcome = EmptyCookieFolder(*folder);
     const int exchanges = swapper.Stop();
     ASSERT_GE(exchanges, 2) << "the swapping process did not end with the paths back: " << swapper.Ended();
 
-    int removed = 0, refused = 0, elsewhere = 0, otherLost = 0;
-    for (int i = 0; i < kFiles; ++i) {
-        const bool left = ScratchFolder::ContentOf(win32::Utf8FromWide(cookies) + "\\" + names[i]).has_value();
-        switch (answers[i]) {
-            case Removal::Removed:
-                ++removed;
-                EXPECT_FALSE(left) << names[i];
-                break;
-            case Removal::Refused:
-                ++refused;
-                EXPECT_TRUE(left) << names[i];
-                break;
-            case Removal::Elsewhere: ++elsewhere; break;  // opened while its path named the other folder's
-            default: ADD_FAILURE() << names[i] << " answered " << static_cast<int>(answers[i]);
-        }
-        otherLost += !ScratchFolder::ContentOf(win32::Utf8FromWide(other) + "\\" + names[i]);
+    std::size_t left = 0, otherLost = 0;
+    for (const auto& name : names) {
+        left += ScratchFolder::ContentOf(win32::Utf8FromWide(cookies) + "\\" + name).has_value();
+        otherLost += !ScratchFolder::ContentOf(win32::Utf8FromWide(other) + "\\" + name).has_value();
     }
-    std::cout << kFiles << " files, " << exchanges << " exchanges: " << removed << " removed, " << refused
-              << " refused, " << elsewhere << " elsewhere; the other folder lost " << otherLost << "\n";
-    EXPECT_GT(removed, 0);
+    std::cout << kFiles << " files, " << exchanges << " exchanges: " << left << " left, " << outcome.stayed
+              << " of them counted, " << outcome.leftAsLinks << " taken for links; the other folder lost " << otherLost
+              << "\n";
+    EXPECT_EQ(outcome.stayed + outcome.leftAsLinks, left) << "every file left is counted or was taken for a link";
+    EXPECT_LT(left, names.size());
 }
 
 TEST_F(Win32FolderOnRealFiles, TheRootOfADriveOrAFolderThatResolvesToItIsRefused) {

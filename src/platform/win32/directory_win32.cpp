@@ -105,6 +105,12 @@ bool Win32Folder::Next(std::u16string& name) {
     return false;
 }
 
+void Win32Folder::Restart() {
+    started_ = ended_ = pending_ = false;
+    position_ = 0;
+    lastName_.clear();
+}
+
 long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const {
     return OpenInFolder(folder_.get(), name, access, kShareAll, FILE_OPEN, options, entry);
 }
@@ -159,20 +165,7 @@ Removal Win32Folder::RemoveFile(std::u16string_view name) {
     // are cleared, and keeps them cleared if it refuses still.
     const auto dispose = [&] { return MarkForDeletion(entry.get()) == ERROR_SUCCESS; };
     if (!dispose() && !(mayClear && ClearThrough(entry.get()) && dispose())) return Removal::Refused;
-    entry.reset();
-    return IsStillThere(name) ? Removal::Refused : Removal::Removed;
-}
-
-bool Win32Folder::IsStillThere(std::u16string_view name) const {
-    // Under Wine the deletion is carried out by path when the handle closes, and only if that path
-    // still leads to the same file then; a refusal of the Unix side (a read-only mount, an
-    // immutable file) is not reported at all. So the entry is looked up once more, through the
-    // folder's own handle, which is where the file was, whatever has taken the folder's path.
-    // Deletion-pending is a file that goes when its other holders close it.
-    UniqueFileHandle entry;
-    const NTSTATUS status = OpenEntry(name, FILE_READ_ATTRIBUTES, 0, entry);
-    return !(status == kObjectNameNotFound || status == kObjectPathNotFound || status == kNoSuchFile ||
-             status == kDeletePending);
+    return Removal::Removed;
 }
 
 bool Win32Folder::ClearAttributes(std::u16string_view name) {
