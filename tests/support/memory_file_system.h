@@ -141,10 +141,12 @@ private:
         void Close() override {
             if (flushed_) return;
             flushed_ = true;
-            if (files_.closeFailure_) throw IoError(*files_.closeFailure_);
+            closeFailure_ = files_.closeFailure_;
+            if (closeFailure_) throw IoError(*closeFailure_);
         }
         void PutInPlace() override {
             Close();
+            if (closeFailure_) throw IoError(*closeFailure_);
             if (files_.replaceFailure_) throw IoError(*files_.replaceFailure_);
             // The target as Wine's rename looks at it, through a link; the link itself is replaced.
             const Text seen = files_.Resolved(target_);
@@ -169,6 +171,7 @@ private:
         Text path_;
         Text target_;
         bool flushed_ = false;
+        std::optional<std::uint32_t> closeFailure_;
         bool open_ = true;
     };
 

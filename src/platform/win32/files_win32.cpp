@@ -68,15 +68,19 @@ public:
     }
 
     void Close() override {
-        if (flushed_) return;
-        flushed_ = true;
+        if (closed_) return;
+        closed_ = true;
         // Flushed before the rename, so that no file is ever put in place whose content is still
         // only in the system's cache.
-        if (!::FlushFileBuffers(file_.get())) ThrowLastError();
+        if (!::FlushFileBuffers(file_.get())) {
+            closeError_ = ::GetLastError();
+            throw IoError(closeError_);
+        }
     }
 
     void PutInPlace() override {
         Close();
+        if (closeError_ != ERROR_SUCCESS) throw IoError(closeError_);  // never put in place unflushed
         std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + target_.size() * sizeof(WCHAR));
         auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
         rename->ReplaceIfExists = TRUE;
@@ -96,7 +100,8 @@ private:
     UniqueFileHandle folder_;
     UniqueFileHandle file_;
     std::u16string target_;
-    bool flushed_ = false;
+    bool closed_ = false;
+    DWORD closeError_ = ERROR_SUCCESS;
 };
 
 class Win32InputFile : public InputFile {
