@@ -60,9 +60,17 @@ Text NormaliseFirefoxFolder(TextBox& edit) {
 // The temporary file takes the defaults file's place only whole: a refusal leaves the defaults
 // file as it was. Windows will not replace a read-only file but some file systems would, so the
 // attribute is asked first and answered the way Windows does.
-void PutInPlace(FileSystem& files, const Text& temporaryFile, const Text& defaultsFile) {
+void PutInPlace(FileSystem& files, ReplacementFile& temporaryFile, const Text& defaultsFile) {
     if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
-    files.Replace(temporaryFile, defaultsFile);
+    temporaryFile.PutInPlace();
+}
+
+// What stands in the temporary file's place and is not an old temporary file that the run may
+// remove: a link, a folder, a file with another name besides.
+Text ForeignTemporaryEntryMessage(const Text& temporaryFile) {
+    return "На месте временного файла «" + temporaryFile +
+           "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите его и "
+           "повторите попытку.";
 }
 
 // Every Firefox since 4.0 keeps its own defaults in omni.ja and reads each *.js file of
@@ -105,27 +113,24 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     const Text overrideLine =
         OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
 
-    std::unique_ptr<OutputFile> output = files.CreateForWriting(temporaryFile);
-    try {
-        // The input closes however the run ends (its owner's destructor), so a failed run
-        // leaves nothing open that would make the next one fail.
-        const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
-
-        LineReader reader(*input);
-        LineWriter writer(*output);
-        RewriteDefaultsLines(reader, writer, overrideLine);
-        writer.Close();
-        input->Close();
-
-        PutInPlace(files, temporaryFile, defaultsFile);
-    } catch (...) {
-        // Whatever ended the run (a refused file, a full disk, memory), the half-written copy
-        // goes: on a full disk it holds the very space the user needs back. It is closed first,
-        // since an open file cannot be removed.
-        output.reset();
-        files.Delete(temporaryFile);
-        throw;
+    // Whatever ends the run before the file is in place (a refused file, a full disk, memory), the
+    // half-written copy goes with its owner: on a full disk it holds the very space the user needs
+    // back. The input closes with its owner too, so a failed run leaves nothing open that would
+    // make the next one fail.
+    const std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
+    if (!output) {
+        dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
+        return;
     }
+    const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
+
+    LineReader reader(*input);
+    LineWriter writer(*output);
+    RewriteDefaultsLines(reader, writer, overrideLine);
+    writer.Close();
+    input->Close();
+
+    PutInPlace(files, *output, defaultsFile);
     dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
 }
 
