@@ -190,14 +190,14 @@ TYPED_TEST_P(FileSystemContract, ATemporaryPlaceHeldByALinkOrFolderIsRefusedWith
     const Text outside = env.Path("outside.txt");
     const struct {
         const char* name;
-        void (*plant)(TypeParam& env, const Text& temporary, const Text& target, const Text& outside);
+        void (*plant)(TypeParam& fs, const Text& temporary, const Text& target, const Text& outside);
     } cases[] = {
-        {"symbolic link to an outside file", [](auto& env, auto& t, auto&, auto& o) { env.MakeSymlink(t, o); }},
-        {"symbolic link to the target", [](auto& env, auto& t, auto& target, auto&) { env.MakeSymlink(t, target); }},
-        {"dangling symbolic link", [](auto& env, auto& t, auto&, auto& o) { env.MakeSymlink(t, o + ".missing"); }},
-        {"hard link to an outside file", [](auto& env, auto& t, auto&, auto& o) { env.MakeHardLink(t, o); }},
-        {"hard link to the target", [](auto& env, auto& t, auto& target, auto&) { env.MakeHardLink(t, target); }},
-        {"folder", [](auto& env, auto& t, auto&, auto&) { env.MakeFolder(t); }},
+        {"symbolic link to an outside file", [](auto& fs, auto& t, auto&, auto& o) { fs.MakeSymlink(t, o); }},
+        {"symbolic link to the target", [](auto& fs, auto& t, auto& target, auto&) { fs.MakeSymlink(t, target); }},
+        {"dangling symbolic link", [](auto& fs, auto& t, auto&, auto& o) { fs.MakeSymlink(t, o + ".missing"); }},
+        {"hard link to an outside file", [](auto& fs, auto& t, auto&, auto& o) { fs.MakeHardLink(t, o); }},
+        {"hard link to the target", [](auto& fs, auto& t, auto& target, auto&) { fs.MakeHardLink(t, target); }},
+        {"folder", [](auto& fs, auto& t, auto&, auto&) { fs.MakeFolder(t); }},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace velmora::win32 {
 
@@ -11,7 +12,10 @@ namespace {
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
 constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023);
 constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
-constexpr auto kFileDispositionInformationEx = static_cast<FILE_INFORMATION_CLASS>(64);
+// The headers' FILE_INFORMATION_CLASS ends before this class, so a cast would give an
+// unspecified value; the bits are what the system reads.
+static_assert(sizeof(FILE_INFORMATION_CLASS) == sizeof(int));
+const auto kFileDispositionInformationEx = std::bit_cast<FILE_INFORMATION_CLASS>(64);
 constexpr ULONG kDispositionDelete = 0x1;
 constexpr ULONG kDispositionPosixSemantics = 0x2;
 
