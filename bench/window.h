@@ -59,10 +59,9 @@ inline void SpinUntil(double since, double seconds) {
 // for each file it opens, busy answering the benchmark instead.
 inline constexpr double kPollSeconds = 0.0002;
 
-[[noreturn]] inline void Fail(const std::string& what) {
-    std::fprintf(stderr, "bench: %s\n", what.c_str());
-    std::exit(1);
-}
+// Raised for anything that keeps a measurement from being made; the benchmark's main function
+// reports it after its clean-up.
+[[noreturn]] inline void Fail(const std::string& what) { throw e2e::DriverError(what); }
 
 // Seconds from pressing `button` until the program has made its next dialog window, which
 // happens once the command's work is done and before the dialog's own drawing, whose time under
@@ -117,7 +116,7 @@ double SecondsUntil(const Velmora& app, const Window& button, const Done& done, 
 
 // Presses `button`, expects a dialog saying `text`, closes it and returns the seconds until it
 // showed.
-inline double TimePress(const Velmora& app, int button, const velmora::Text& text) {
+inline double TimePressUntilDialog(const Velmora& app, int button, const velmora::Text& text) {
     std::optional<Dialog> shown;
     const double seconds = SecondsUntilDialog(app, app.Control(button), shown);
     const velmora::Text said = shown->Text();

@@ -54,4 +54,5 @@ for r in "${rows[@]}"; do
   IFS=$'\t' read -r row ratio target verdict <<<"$r"
   printf '%-32s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
 done
+echo "load average (1, 5, 15 minutes): $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status

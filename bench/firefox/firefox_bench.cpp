@@ -257,7 +257,7 @@ bool HoldsLongLine(const std::wstring& path, std::uint64_t size, const std::stri
 // One Apply in a fresh velmora.exe, then its peak working set.
 double PeakAfterOneApply() {
     const Velmora app = StartOnFirefoxPage(scratch);
-    const double seconds = velmora::bench::TimePress(app, velmora::ids::Button1, kSuccess);
+    const double seconds = velmora::bench::TimePressUntilDialog(app, velmora::ids::Button1, kSuccess);
     const double peak = velmora::bench::PeakWorkingSetMiB(app);
     std::fprintf(stderr, "firefox: one Apply in %.2f s, peak working set %.1f MiB\n", seconds, peak);
     return peak;
