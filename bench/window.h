@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmarks time through velmora.exe's own window, with the end-to-end driver: a
-// button pressed until the program's next dialog shows, and the program's peak working set.
+// command pressed until its effect shows, and the program's peak working set.
 //
 // A press is the button's own notification, WM_COMMAND with BN_CLICKED, posted to the window the
 // button tells: what a click leads to, without the pointer's trip through the X server and the

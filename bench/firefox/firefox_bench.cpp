@@ -5,7 +5,8 @@
 // first, last or nowhere. The floor copies the same file in 64 KiB ReadFile and WriteFile calls,
 // flushes the copy with FlushFileBuffers and puts it in the file's place with MoveFileExW
 // (REPLACE_EXISTING | WRITE_THROUGH). Every round writes the same input afresh (and flushes it)
-// before the floor and before the Apply, which of them goes first changing from round to round.
+// before the floor and before the Apply, which of them goes first changing from round to round;
+// the floor runs beside the same poller that watches for the Apply's result.
 // The Apply's time runs from the press until the new file has taken the old one's place (its
 // size, which every input here changes, seen from outside); the success message comes after, and
 // is checked. A row is the median of the rounds' own ratios, so a few rounds slowed by another
@@ -22,10 +23,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../measure.h"
@@ -198,6 +201,22 @@ double TimeApply(const Velmora& app, const std::wstring& defaults, std::size_t s
     return seconds;
 }
 
+// The floor on a thread of its own while this one polls the file's size as it does during an
+// Apply: both sides are timed beside the same spinning poller, which keeps one processor busy
+// (on a virtual machine that changes how fast an idle one wakes for the disk's answer).
+double TimeFloorBesidePoller(const std::wstring& from, const std::wstring& to) {
+    std::atomic<bool> done{false};
+    double seconds = 0;
+    std::thread floor([&] {
+        seconds = TimeFloor(from, to);
+        done = true;
+    });
+    for (double poll = Seconds(); !done; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds())
+        SizeOf(from);
+    floor.join();
+    return seconds;
+}
+
 struct Timing {
     double floor, apply, ratio;  // medians: seconds, and of the rounds' own ratios
 };
@@ -211,7 +230,7 @@ Timing Measure(const Velmora& app, const Input& input, int rounds) {
         for (int k = 0; k < 2; ++k) {
             WriteFresh(defaults, input.bytes);
             if ((round + k) % 2 == 0)
-                floor.push_back(TimeFloor(defaults, copy));
+                floor.push_back(TimeFloorBesidePoller(defaults, copy));
             else
                 apply.push_back(TimeApply(app, defaults, input.expected.size()));
         }
