@@ -1,7 +1,6 @@
 #include "input.h"
 
 #include <array>
-#include <thread>
 #include <vector>
 
 #include "platform/win32/wide.h"
@@ -10,12 +9,24 @@ namespace velmora::e2e {
 
 namespace {
 
+// The key clock's present time; 0 until the first key stroke.
+DWORD keyClock = 0;
+
+DWORD KeyClockAfter(Duration advance) {
+    if (keyClock == 0) keyClock = GetTickCount();
+    keyClock += static_cast<DWORD>(advance.count());
+    // A time of 0 would ask the system to stamp the stroke itself.
+    if (keyClock == 0) keyClock = 1;
+    return keyClock;
+}
+
 INPUT KeyInput(WORD virtualKey, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = virtualKey;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.ki.time = KeyClockAfter(0ms);
     switch (virtualKey) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
         case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
@@ -32,6 +43,7 @@ INPUT UnicodeInput(wchar_t character, bool up) {
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = character;
     input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+    input.ki.time = KeyClockAfter(0ms);
     return input;
 }
 
@@ -60,12 +72,16 @@ void PressKey(WORD virtualKey, Modifiers modifiers) {
 
 void TypeCharacters(const Text& text, Duration gap) {
     const std::wstring wide = win32::WideFromUtf8(text);
+    std::vector<INPUT> inputs;
     for (std::size_t i = 0; i < wide.size(); ++i) {
-        if (i > 0 && gap > 0ms) std::this_thread::sleep_for(gap);
-        std::vector<INPUT> inputs{UnicodeInput(wide[i], false), UnicodeInput(wide[i], true)};
-        Send(inputs);
+        if (i > 0) KeyClockAfter(gap);
+        inputs.push_back(UnicodeInput(wide[i], false));
+        inputs.push_back(UnicodeInput(wide[i], true));
     }
+    if (!inputs.empty()) Send(inputs);
 }
+
+void PauseTyping(Duration pause) { KeyClockAfter(pause); }
 
 void ClickAtScreen(POINT point) {
     if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
