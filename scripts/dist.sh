@@ -9,9 +9,11 @@
 # time in the artifacts is SOURCE_DATE_EPOCH (by default the commit's time): the executable's
 # header stamp, and every file's time in the zip and the installer. Prints each artifact's SHA-256.
 set -euo pipefail
-# Tools' output is read and their messages are shown in one language; time is UTC for the zip,
-# which stores local times; the files get the same permissions whatever the user's umask.
-export LC_ALL=C TZ=UTC
+# Tools' output is read and their messages are shown in one language, and file names are UTF-8
+# (makensis refuses a name it cannot convert, such as a Cyrillic folder, in the C locale); time is
+# UTC for the zip, which stores local times; the files get the same permissions whatever the
+# user's umask.
+export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

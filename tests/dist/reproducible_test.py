@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """One commit gives the same release, byte for byte, whoever builds it.
 
-Clones the checked-out commit twice, into folders of different names and lengths, and runs
+Clones the checkout twice (its commit, and whatever it changes that is not committed yet), into folders of different names and lengths, and runs
 make dist's script in each, one after the other, as two different users would: another home
 folder, time zone, locale and umask, and SOURCE_DATE_EPOCH unset so that each takes the
 commit's time itself. The three artifacts must be identical. Then what they hold: the
@@ -35,8 +35,22 @@ def git(source, *args):
     return subprocess.run(["git", "-C", source, *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
-def build(source, folder, home, environment, umask):
+def clone(source, folder):
+    """The checked-out commit, with the checkout's changes not yet committed and its new files."""
     subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", source, folder], check=True)
+    changes = subprocess.run(["git", "-C", source, "diff", "--binary", "HEAD"], check=True,
+                             capture_output=True).stdout
+    if changes:
+        subprocess.run(["git", "-C", folder, "apply", "--whitespace=nowarn"], input=changes, check=True)
+    new_files = subprocess.run(["git", "-C", source, "ls-files", "-z", "--others", "--exclude-standard"],
+                               check=True, capture_output=True).stdout.split(b"\0")
+    for name in filter(None, (os.fsdecode(n) for n in new_files)):
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+        shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
+
+
+def build(source, folder, home, environment, umask):
+    clone(source, folder)
     os.makedirs(home)
     env = {k: v for k, v in os.environ.items() if k not in ("SOURCE_DATE_EPOCH", "VELMORA_DIST_DIR")}
     env.update(environment, HOME=home)
@@ -118,8 +132,8 @@ def main():
         print("not a git checkout: nothing to clone")
         return 77
     epoch = int(git(source, "log", "-1", "--format=%ct"))
-    if git(source, "status", "--porcelain", "--untracked-files=no"):
-        print(f"note: the checkout has uncommitted changes; this builds the commit {commit}")
+    if git(source, "status", "--porcelain"):
+        print(f"note: the checkout has changes not committed; both builds take them, on the commit {commit}")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
 
