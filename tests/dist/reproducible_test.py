@@ -94,8 +94,9 @@ def check_executable(path, epoch):
 
 
 def check_zip(path, epoch):
-    # The zip stores times to two seconds, as local times; the build stores them in UTC.
-    expected = datetime.datetime.fromtimestamp(epoch - epoch % 2, datetime.timezone.utc).timetuple()[:6]
+    # The zip stores times to two seconds (zip rounds an odd second up), as local times; the
+    # build stores them in UTC.
+    expected = datetime.datetime.fromtimestamp(epoch + epoch % 2, datetime.timezone.utc).timetuple()[:6]
     with zipfile.ZipFile(path) as archive:
         names = [info.filename for info in archive.infolist()]
         if names != ["velmora.exe", "README.md", "LICENSE"]:
