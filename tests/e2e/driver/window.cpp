@@ -66,9 +66,8 @@ void Window::Settle() const {
     if (!Exists()) return;
     // A thread takes its messages in a fixed order: sent, posted, input, and only then paints.
     // So once it has painted what was marked for painting after everything else was sent, it has
-    // handled all of that, and whatever it posted to itself in response. Nothing shows: the marked
-    // windows are asked for no erasing, and no window of the program draws more than its own
-    // background on a paint of its own (the controls are other windows).
+    // handled all of that, and whatever it posted to itself in response. Nothing changes on the
+    // screen: a window painted again draws what it showed, with no erasing asked for.
     std::vector<HWND> marked;
     EnumThreadWindows(ThreadId(), CollectShown, reinterpret_cast<LPARAM>(&marked));
     for (HWND window : marked) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
