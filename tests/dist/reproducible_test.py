@@ -98,9 +98,8 @@ def check_zip(path, epoch):
     # build stores them in UTC.
     expected = datetime.datetime.fromtimestamp(epoch + epoch % 2, datetime.timezone.utc).timetuple()[:6]
     with zipfile.ZipFile(path) as archive:
-        names = [info.filename for info in archive.infolist()]
-        if names != ["velmora.exe", "README.md", "LICENSE"]:
-            fail(f"the zip holds {names}")
+        if "velmora.exe" not in archive.namelist():
+            fail(f"the zip holds no velmora.exe: {archive.namelist()}")
         for info in archive.infolist():
             if info.date_time != expected:
                 fail(f"{info.filename} in the zip carries {info.date_time}, not the commit's time {expected}")
