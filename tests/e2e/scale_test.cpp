@@ -241,7 +241,8 @@ TEST_P(AtScreenDpi, EveryControlStandsScaledAndEveryTextFits) {
     app.Control(ids::Button3).Click();
     const Dialog about = app.WaitForDialog();
     ExpectMessageFits(about, GetParam().dpi);
-    for (int message = 0; message < 3 && app.OpenDialog(); ++message) app.WaitForDialog().Press(IDOK);
+    // Each of the three messages opens only once the one before it is answered.
+    for (int message = 0; message < 3; ++message) app.WaitForDialog().Press(IDOK);
 
     // The question box, the system's own, at the same scale.
     app.Control(ids::Button2).Click();
@@ -253,7 +254,7 @@ TEST_P(AtScreenDpi, EveryControlStandsScaledAndEveryTextFits) {
 INSTANTIATE_TEST_SUITE_P(Scales, AtScreenDpi,
                          testing::Values(Scale{96, {0, 0, 330, 306}}, Scale{120, {0, 0, 413, 383}},
                                          Scale{144, {0, 0, 495, 459}}, Scale{192, {0, 0, 660, 612}}),
-                         [](const testing::TestParamInfo<Scale>& info) { return std::to_string(info.param.dpi); });
+                         [](const testing::TestParamInfo<Scale>& scale) { return std::to_string(scale.param.dpi); });
 
 // Per-monitor DPI, as Windows tells it when the window moves to a monitor of another scale: the
 // size asked for first is the exact frame at the new DPI, and the window then takes the suggested

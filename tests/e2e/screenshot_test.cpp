@@ -50,7 +50,7 @@ TEST(Screenshots, OfTheAboutMessage) {
     ExpectDrawn(CaptureWindow(about.AsWindow()));
     ExpectPicture(app.Screenshot(about.AsWindow(), "about-message"), about.AsWindow());
     // Close all three messages so that the program ends as it would for a user.
-    for (int message = 0; message < 3 && app.OpenDialog(); ++message) app.WaitForDialog().Press(IDOK);
+    for (int message = 0; message < 3; ++message) app.WaitForDialog().Press(IDOK);
 }
 
 }  // namespace
