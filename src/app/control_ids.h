@@ -31,6 +31,14 @@ enum : int {
     ffos = 125,
 };
 
+// The main window's own entries of its window menu, in their order there (WM_SYSCOMMAND codes:
+// below 0xF000, the low four bits clear).
+enum : unsigned {
+    ShowUserAgent = 0x0110,  // Показать User-Agent
+    ResetIe = 0x0120,        // Сбросить Internet Explorer
+    ResetFirefox = 0x0130,   // Сбросить Firefox
+};
+
 }  // namespace velmora::ids
 
 // Window classes, for finding the program's windows from outside.

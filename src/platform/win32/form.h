@@ -5,6 +5,10 @@
 // request into one CloseQuery.
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "platform/text.h"
 #include "platform/win32/window.h"
 
@@ -24,6 +28,13 @@ public:
     // Moves the focus to the next (or previous) tab stop, wrapping around.
     void SelectNext(bool forward);
 
+    // An entry of the window menu: its command (below 0xF000, the low four bits clear, as the
+    // system keeps those) and its text.
+    struct WindowMenuEntry {
+        UINT command;
+        const char* text;
+    };
+
 protected:
     // A form with a fixed dialog frame and only the close box, a client area of the given size,
     // owned by the application window, centred on the screen (never at a negative coordinate).
@@ -34,13 +45,24 @@ protected:
     virtual bool CloseQuery() { return true; }
     virtual void OnCommand(int id, int code, HWND control);
     virtual void OnNotify(const NMHDR& header);
+    // A command of the window menu that AddWindowMenuEntries added, chosen by the user.
+    virtual void OnWindowMenuCommand(UINT command);
+
+    // Puts the entries into the window menu above Close, between two separators.
+    template <std::size_t N>
+    void AddWindowMenuEntries(const std::array<WindowMenuEntry, N>& entries) {
+        AddWindowMenuEntries(entries.data(), N);
+    }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void AddWindowMenuEntries(const WindowMenuEntry* entries, std::size_t count);
+    bool IsOwnWindowMenuCommand(UINT command) const;
     void ClickFocusedButton();
     void RestoreFocus();
 
+    std::vector<UINT> windowMenuCommands_;
     HWND lastFocus_ = nullptr;
     bool handlersEnabled_ = true;
 };
