@@ -59,12 +59,6 @@ constexpr std::array<ControlSpec, 25> kLayout = {{
     {"ffbr", K::EditableDropDown, ids::ffbr, ids::Panel2, 16, 168, 257, 21, 0, "", false, true},
 }};
 
-constexpr std::array<win32::Form::WindowMenuEntry, 3> kWindowMenu = {{
-    {ids::ShowUserAgent, "Показать User-Agent"},
-    {ids::ResetIe, "Сбросить Internet Explorer"},
-    {ids::ResetFirefox, "Сбросить Firefox"},
-}};
-
 }  // namespace
 
 TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFont_(win32::CreateFormFont(true)) {
@@ -103,7 +97,7 @@ TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFon
         if (row.kind == K::Page) pageNames_.emplace_back(layout.Get(row.id), row.name);
     // Both panels leave an 8-pixel margin inside their page, at the bottom too.
     ic.FitPageArea(kPanelMargin + kPanelHeight + kPanelMargin);
-    AddWindowMenuEntries(kWindowMenu);
+    AddWindowMenuEntries(ids::kWindowMenu);
 
     std::vector<std::string_view> languages;
     for (const AcceptLanguage& row : AcceptLanguageTable) languages.push_back(row.name);

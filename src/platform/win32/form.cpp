@@ -112,7 +112,7 @@ void Form::OnCommand(int, int, HWND) {}
 void Form::OnNotify(const NMHDR&) {}
 void Form::OnWindowMenuCommand(UINT) {}
 
-void Form::AddWindowMenuEntries(const WindowMenuEntry* entries, std::size_t count) {
+void Form::AddWindowMenuEntries(const std::vector<std::pair<UINT, Text>>& entries) {
     const HMENU menu = GetSystemMenu(Handle(), FALSE);
     if (!menu) return;
     // After the separator that stands above Close, and one more separator before Close.
@@ -123,9 +123,9 @@ void Form::AddWindowMenuEntries(const WindowMenuEntry* entries, std::size_t coun
     auto at = static_cast<UINT>(close);
     if (close == 0 || !(GetMenuState(menu, at - 1, MF_BYPOSITION) & MF_SEPARATOR))
         InsertMenuW(menu, at++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-    for (std::size_t i = 0; i < count; ++i) {
-        InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING, entries[i].command, WideFromUtf8(entries[i].text).c_str());
-        windowMenuCommands_.push_back(entries[i].command);
+    for (const auto& [command, text] : entries) {
+        InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING, command, WideFromUtf8(text).c_str());
+        windowMenuCommands_.push_back(command);
     }
     if (close < items) InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }

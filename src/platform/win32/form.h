@@ -5,8 +5,7 @@
 // request into one CloseQuery.
 #include <windows.h>
 
-#include <array>
-#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -28,12 +27,6 @@ public:
     // Moves the focus to the next (or previous) tab stop, wrapping around.
     void SelectNext(bool forward);
 
-    // An entry of the window menu: its command (below 0xF000, the low four bits clear, as the
-    // system keeps those) and its text.
-    struct WindowMenuEntry {
-        UINT command;
-        const char* text;
-    };
 
 protected:
     // A form with a fixed dialog frame and only the close box, a client area of the given size,
@@ -48,16 +41,20 @@ protected:
     // A command of the window menu that AddWindowMenuEntries added, chosen by the user.
     virtual void OnWindowMenuCommand(UINT command);
 
-    // Puts the entries into the window menu above Close, between two separators.
-    template <std::size_t N>
-    void AddWindowMenuEntries(const std::array<WindowMenuEntry, N>& entries) {
-        AddWindowMenuEntries(entries.data(), N);
+    // Puts entries into the window menu after the separator above Close, followed by one more
+    // separator: each has a `command` (below 0xF000, the low four bits clear, as the system keeps
+    // those for itself) and a UTF-8 `text`.
+    template <class Entries>
+    void AddWindowMenuEntries(const Entries& entries) {
+        std::vector<std::pair<UINT, Text>> added;
+        for (const auto& entry : entries) added.emplace_back(entry.command, entry.text);
+        AddWindowMenuEntries(added);
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void AddWindowMenuEntries(const WindowMenuEntry* entries, std::size_t count);
+    void AddWindowMenuEntries(const std::vector<std::pair<UINT, Text>>& entries);
     bool IsOwnWindowMenuCommand(UINT command) const;
     void ClickFocusedButton();
     void RestoreFocus();
