@@ -114,7 +114,7 @@ struct Row {
     const char* name;
     int entry;
     std::function<void(Scene&)> arrange;
-    std::optional<int> answer;  // IDYES or IDNO for the question the entry asks first
+    std::optional<int> answer;                     // IDYES or IDNO for the question the entry asks first
     std::function<velmora::Text(Scene&)> message;  // the one box that follows, if any
     bool errorBox;
     std::function<void(Scene&, const Velmora&)> check;
@@ -229,8 +229,9 @@ TEST_P(WindowMenu, EachEntryDoesWhatItSaysAndNothingMore) {
     app.ChooseFromWindowMenu(row.entry);
     if (row.answer) {
         const Dialog question = app.WaitForDialog();
-        EXPECT_EQ(question.Text(), row.entry == kResetIe ? "Вернуть Internet Explorer его собственные User-Agent и язык?"
-                                                         : "Вернуть Firefox его собственный User-Agent?");
+        EXPECT_EQ(question.Text(), row.entry == kResetIe
+                                       ? "Вернуть Internet Explorer его собственные User-Agent и язык?"
+                                       : "Вернуть Firefox его собственный User-Agent?");
         EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
         question.Press(*row.answer);
     }

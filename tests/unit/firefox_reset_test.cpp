@@ -76,10 +76,7 @@ TEST_F(FirefoxReset, TellsTheFoldersApartAsApplyDoes) {
         {"no folder at all", {}, {}, kWrongFolder},
         {"defaults\\pref without omni.ja", {}, {kFolder + "\\defaults\\pref"}, kWrongFolder},
         {"omni.ja without defaults\\pref", {kFolder + "\\omni.ja"}, {kFolder}, kWrongFolder},
-        {"a folder where firefox.js should be",
-         {kFolder + "\\omni.ja"},
-         {kDefaults},
-         kWrongFolder},
+        {"a folder where firefox.js should be", {kFolder + "\\omni.ja"}, {kDefaults}, kWrongFolder},
         {"an installation without firefox.js: nothing to take out",
          {kFolder + "\\omni.ja"},
          {kFolder + "\\defaults\\pref"},
@@ -157,7 +154,7 @@ TEST(FirefoxUserAgentShown, IsTheLastOverrideDecodedOrWhatTheFolderIs) {
     struct Case {
         const char* name;
         std::optional<std::string> defaults;  // nothing: no firefox.js
-        bool installation;                     // omni.ja and defaults\pref
+        bool installation;                    // omni.ja and defaults\pref
         Text shown;
     };
     const Case cases[] = {

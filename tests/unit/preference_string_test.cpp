@@ -64,7 +64,7 @@ TEST(DecodePreferenceString, ReadsBackWhatTheEncoderWrites) {
         "Опера \"9\" \\ (русская) Ёё №",
         "日本 🍪 café ＼ ．",
         "\xC2\xA0\xE2\x80\x94\xE2\x84\xA2",  // no-break space, em dash, trade mark: 1251 bytes
-        "\xC2\x98 \xC2\x9F \xC2\x80",  // C1 controls: no 1251 byte, so escaped
+        "\xC2\x98 \xC2\x9F \xC2\x80",        // C1 controls: no 1251 byte, so escaped
         "'single' \"double\"",
         "\xF4\x8F\xBF\xBF",  // U+10FFFF
     };
@@ -100,8 +100,7 @@ const LineCase kLineCases[] = {
     {"a comment after the statement", R"(pref("general.useragent.override", "x"); // was y)", "x"},
     {"a comment between the parts", R"(pref(/* ua */ "general.useragent.override", /* ! */ "x");)", "x"},
     {"sticky_pref", R"(sticky_pref("general.useragent.override", "x");)", "x"},
-    {"escapes decoded", R"(pref("general.useragent.override", "\u65E5 \xCA \\ \"");)",
-     "日 \u00CA \\ \""},
+    {"escapes decoded", R"(pref("general.useragent.override", "\u65E5 \xCA \\ \"");)", "日 \u00CA \\ \""},
     {"the empty text", R"(pref("general.useragent.override", "");)", ""},
     {"commented out with //", R"(// pref("general.useragent.override", "x");)", std::nullopt},
     {"commented out with #", R"(# pref("general.useragent.override", "x");)", std::nullopt},

@@ -101,7 +101,8 @@ TEST_F(Wow64IeIdentity, ResetRemovesTheValuesFromBothViewsAndLeavesTheRest) {
     ResetIeIdentity(page, registry, dialogs);
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
     for (const REGSAM view : kViews) {
-        for (const wchar_t* name : {L"", L"Platform", L"Version"}) EXPECT_EQ(In(view, name), std::nullopt) << ViewName(view);
+        for (const wchar_t* name : {L"", L"Platform", L"Version"})
+            EXPECT_EQ(In(view, name), std::nullopt) << ViewName(view);
         EXPECT_EQ(In(view, L"Other"), L"old") << ViewName(view);
         EXPECT_EQ(RawGet(HKEY_CURRENT_USER, kInternational, L"AcceptLanguage", view), std::nullopt) << ViewName(view);
     }

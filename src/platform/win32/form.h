@@ -27,7 +27,6 @@ public:
     // Moves the focus to the next (or previous) tab stop, wrapping around.
     void SelectNext(bool forward);
 
-
 protected:
     // A form with a fixed dialog frame and only the close box, a client area of the given size,
     // owned by the application window, centred on the screen (never at a negative coordinate).
