@@ -5,7 +5,7 @@
 # (libstdc++, libgcc, winpthread) has to be shipped beside the program.
 set -euo pipefail
 exe=$1
-system_dlls='^(ntdll|kernel32|user32|gdi32|comctl32|advapi32|msvcrt|shell32|shlwapi|ole32|oleaut32|comdlg32|uxtheme|version|urlmon|api-ms-win-.*)\.dll$'
+system_dlls='^(ntdll|kernel32|user32|gdi32|comctl32|advapi32|msvcrt|shell32|shlwapi|ole32|oleaut32|comdlg32|uxtheme|version|api-ms-win-.*)\.dll$'
 imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 if [ -z "$imports" ]; then
   echo "$exe: objdump lists no imported DLLs" >&2
