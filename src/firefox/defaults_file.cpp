@@ -322,4 +322,26 @@ std::optional<Text> OverrideValueOf(std::string_view line) {
     return value;
 }
 
+std::optional<Text> LastOverrideValue(LineReader& in) {
+    std::optional<Text> value;
+    Text line;
+    while (!in.AtEnd()) {
+        KeySearch key;
+        bool found = false;
+        for (LineReader::Piece piece{{}, false}; !piece.last && !found;) {
+            piece = in.ReadPiece();
+            found = key.FoundWith(piece.bytes, piece.last);
+        }
+        if (!found) continue;
+        in.RereadLine();
+        line.clear();
+        for (LineReader::Piece piece{{}, false}; !piece.last;) {
+            piece = in.ReadPiece();
+            line.append(piece.bytes);
+        }
+        if (auto set = OverrideValueOf(line)) value = std::move(set);
+    }
+    return value;
+}
+
 }  // namespace velmora

@@ -78,4 +78,9 @@ std::optional<Text> DecodePreferenceString(std::string_view inside, char quote =
 // any other line, one that is commented out or broken, and one that sets the key to no string.
 std::optional<Text> OverrideValueOf(std::string_view line);
 
+// The value the last line of `in` that sets the override gives it (OverrideValueOf), as the line
+// model reads the lines; nothing when no line does. Only a line that holds kOverrideKey is kept
+// in memory, and read a second time for that. Failures of the file come through as its IoError.
+std::optional<Text> LastOverrideValue(LineReader& in);
+
 }  // namespace velmora

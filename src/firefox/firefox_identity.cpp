@@ -191,17 +191,7 @@ Text FirefoxUserAgentShown(const Text& typed, FileSystem& files) {
 
     const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
     LineReader reader(*input);
-    std::optional<Text> shown;
-    Text line;
-    while (!reader.AtEnd()) {
-        line.clear();
-        for (LineReader::Piece piece{{}, false}; !piece.last;) {
-            piece = reader.ReadPiece();
-            line.append(piece.bytes);
-        }
-        if (!HoldsOverrideKey(line)) continue;
-        if (auto value = OverrideValueOf(line)) shown = std::move(value);
-    }
+    const std::optional<Text> shown = LastOverrideValue(reader);
     input->Close();
     return shown ? *shown : Text(kBuiltIn);
 }

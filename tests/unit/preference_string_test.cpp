@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "../support/memory_streams.h"
 #include "firefox/defaults_file.h"
+#include "firefox/line_model.h"
 #include "platform/text.h"
 
 namespace velmora::testing {
@@ -126,6 +128,25 @@ TEST(OverrideValueOf, ReadsBackTheLineApplyWrites) {
     const Text prefix = "Квант/1.0 \"q\" \\ 日本 🍪";
     const Text line = OverrideLineFor(prefix, "MSIE 6.0", "Windows NT 5.1");
     EXPECT_EQ(OverrideValueOf(line), prefix + " (MSIE 6.0; Windows NT 5.1)");
+}
+
+// The last line that sets the override counts, whatever the reads and the buffer size, also when
+// its line and the lines around it are longer than the buffer.
+TEST(LastOverrideValue, IsTheLastLineThatSetsItReadInPieces) {
+    const std::string filler(5000, 'x');
+    const std::string input = "pref(\"general.useragent.override\", \"first\");\n" + filler +
+                              "\npref(\"general.useragent.override\", \"" + filler + "\");\r\n" +
+                              "// pref(\"general.useragent.override\", \"commented\");\n" + filler;
+    for (const std::size_t buffer : {std::size_t{7}, std::size_t{64}, LineReader::kBufferSize}) {
+        for (const std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
+            ChunkedInput in(input, chunk);
+            LineReader reader(in, buffer);
+            EXPECT_EQ(LastOverrideValue(reader), filler) << buffer << " " << chunk;
+        }
+    }
+    ChunkedInput none("pref(\"a\", 1);\n" + filler, 5);
+    LineReader reader(none, 16);
+    EXPECT_EQ(LastOverrideValue(reader), std::nullopt);
 }
 
 }  // namespace
