@@ -4,7 +4,7 @@
 ;
 ; Built by scripts/dist.sh (make dist), which passes:
 ;   VERSION  the three-part version, e.g. 1.5.0
-;   PAYLOAD  the folder holding velmora.exe, README.md and LICENSE as they are installed
+;   PAYLOAD  the folder holding velmora.exe, Readme.txt and LICENSE as they are installed
 ;   ICON     the program's icon
 ;   OUTFILE  the installer to write
 ; This file is UTF-8 (makensis -INPUTCHARSET UTF8), for its Russian texts.
@@ -77,7 +77,9 @@ Section "Velmora" SecVelmora
   SectionIn RO
   SetOutPath "$INSTDIR"
   File "${PAYLOAD}/velmora.exe"
-  File "${PAYLOAD}/README.md"
+  File "${PAYLOAD}/Readme.txt"
+  ; Earlier installers put the developers' README.md there; an install over one takes it away.
+  Delete "$INSTDIR\README.md"
   File "${PAYLOAD}/LICENSE"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -105,7 +107,7 @@ retry:
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(VelmoraRunning)" /SD IDCANCEL IDRETRY retry
     Abort
 removed:
-  Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\Readme.txt"
   Delete "$INSTDIR\LICENSE"
   Delete "$INSTDIR\uninstall.exe"
   Delete "$SMPROGRAMS\Velmora.lnk"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what a Windows user downloads, in dist/: velmora.exe (release build, stripped, needing
-# no DLL beyond the system's), the portable zip with the README and the licence, and the NSIS
+# no DLL beyond the system's), the portable zip with Readme.txt and the licence, and the NSIS
 # installer. Fails, leaving no artifact in dist/, when the build fails or the executable imports a
 # DLL that a bare Windows does not have (scripts/check-imports.sh). VELMORA_DIST_DIR names another
 # folder for the artifacts: the release tests build theirs inside the build tree.
@@ -41,16 +41,18 @@ i686-w64-mingw32-strip -o "$work/velmora.exe" build/win32-release/bin/velmora.ex
 
 imports=$(scripts/check-imports.sh "$work/velmora.exe")
 
-# The text files in Windows line endings, since Notepad before Windows 10 shows LF as one line.
+# The text files in Windows line endings, since Notepad before Windows 10 shows LF as one line;
+# the readme in UTF-8 with a byte order mark, without which Notepad before Windows 10 reads it in
+# the system's code page and garbles the Cyrillic.
 payload="$work/payload"
 mkdir "$payload"
 cp "$work/velmora.exe" "$payload/velmora.exe"
-sed 's/$/\r/' README.md >"$payload/README.md"
+{ printf '\357\273\277'; sed 's/$/\r/' docs/Readme.txt; } >"$payload/Readme.txt"
 sed 's/$/\r/' LICENSE >"$payload/LICENSE"
 # The commit's time on every file, so the same commit gives the same zip.
 stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 touch -d "@$stamp" "$payload"/*
-(cd "$payload" && zip -q -X -9 "$work/portable.zip" velmora.exe README.md LICENSE)
+(cd "$payload" && zip -q -X -9 "$work/portable.zip" velmora.exe Readme.txt LICENSE)
 
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" -DPAYLOAD="$payload" -DICON="$root/src/app/velmora.ico" -DOUTFILE="$work/setup.exe" \

@@ -7,4 +7,6 @@ here=$(dirname "$0")
 . "$here/wine-env.sh"
 "$here/wine-prefix.sh"
 wineserver -p 2>/dev/null || true
-LC_ALL="$velmora_locale" wine cmd /c exit </dev/null >/dev/null 2>&1
+# The program that brings them up also clears the screen DPI a scale scenario may have left set
+# when it was killed: every other test expects the prefix's own 96 dpi.
+LC_ALL="$velmora_locale" wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true

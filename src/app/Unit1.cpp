@@ -26,33 +26,42 @@ using K = ControlKind;
 constexpr char kContactAddress[] = "drovik@velmora.example";
 constexpr int kPanelMargin = 8;
 constexpr int kPanelHeight = 221;
+// Both panels leave an 8-pixel margin inside their page, at the bottom too.
+constexpr int kPageHeight = kPanelMargin + kPanelHeight + kPanelMargin;
 
 // The whole window, one row a control: positions and sizes in pixels of the parent's client
-// area, tab order among siblings (on ff the browser box comes first although it stands lowest);
-// the last column marks the choice boxes whose lists never fit their drop-down.
+// area at 96 dpi, tab order among siblings (on ff the browser box comes first although it stands
+// lowest); the column after the bold one marks the choice boxes whose lists never fit their
+// drop-down, and the last one names the box each label stands for.
 constexpr std::array<ControlSpec, 25> kLayout = {{
-    // name       kind                   id            parent        left top  width height tab  text bold long
+    // name       kind                   id            parent        left top  width height tab  text bold long names
     {"Button2", K::Button, ids::Button2, kFormParent, 224, 280, 97, 17, 0, "Выход", true},
     {"Button3", K::Button, ids::Button3, kFormParent, 112, 280, 105, 17, 1, "О программе", true},
     {"Button1", K::Button, ids::Button1, kFormParent, 8, 280, 97, 17, 2, "Применить", true},
     {"ic", K::PageControl, ids::ic, kFormParent, 8, 8, 313, 265, 3, "", false},
-    {"ie", K::Page, ids::ie, ids::ic, 0, 0, 0, 0, 0, "Internet Explorer", false},
-    {"ff", K::Page, ids::ff, ids::ic, 0, 0, 0, 0, 1, "Firefox", false},
+    {"ie", K::Page, ids::ie, ids::ic, 0, 0, 0, kPageHeight, 0, "Internet Explorer", false},
+    {"ff", K::Page, ids::ff, ids::ic, 0, 0, 0, kPageHeight, 1, "Firefox", false},
     {"Panel1", K::Panel, ids::Panel1, ids::ie, kPanelMargin, kPanelMargin, 289, kPanelHeight, 0, "", false},
-    {"Label1", K::Label, ids::Label1, ids::Panel1, 16, 8, 68, 13, kNoTabOrder, "User-Agent:", true},
-    {"Label2", K::Label, ids::Label2, ids::Panel1, 16, 56, 145, 13, kNoTabOrder, "Операционная система:", true},
-    {"Label4", K::Label, ids::Label4, ids::Panel1, 16, 104, 93, 13, kNoTabOrder, "Язык системы:", true},
-    {"Label3", K::Label, ids::Label3, ids::Panel1, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true},
+    {"Label1", K::Label, ids::Label1, ids::Panel1, 16, 8, 68, 13, kNoTabOrder, "User-Agent:", true, false, ids::cb1},
+    {"Label2", K::Label, ids::Label2, ids::Panel1, 16, 56, 145, 13, kNoTabOrder, "Операционная система:", true, false,
+     ids::cb3},
+    {"Label4", K::Label, ids::Label4, ids::Panel1, 16, 104, 93, 13, kNoTabOrder, "Язык системы:", true, false,
+     ids::cb2},
+    {"Label3", K::Label, ids::Label3, ids::Panel1, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true, false,
+     ids::cb4},
     {"cb1", K::EditableDropDown, ids::cb1, ids::Panel1, 16, 24, 257, 21, 0, "cb1", false},
     {"cb3", K::EditableDropDown, ids::cb3, ids::Panel1, 16, 72, 257, 21, 1, "cb3", false, true},
     {"cb2", K::DropDownList, ids::cb2, ids::Panel1, 16, 120, 257, 21, 2, "", false, true},
     {"cb4", K::EditableDropDown, ids::cb4, ids::Panel1, 16, 168, 257, 21, 3, "cb4", false, true},
     {"Button4", K::Button, ids::Button4, ids::Panel1, 8, 200, 273, 17, 4, "Очистить Cookies в IE", true},
     {"Panel2", K::Panel, ids::Panel2, ids::ff, kPanelMargin, kPanelMargin, 289, kPanelHeight, 0, "", false},
-    {"Label7", K::Label, ids::Label7, ids::Panel2, 16, 8, 86, 13, kNoTabOrder, "Путь к Firefox:", true},
-    {"Label8", K::Label, ids::Label8, ids::Panel2, 16, 56, 68, 13, kNoTabOrder, "User-Agent:", true},
-    {"Label6", K::Label, ids::Label6, ids::Panel2, 16, 104, 145, 13, kNoTabOrder, "Операционная система:", true},
-    {"Label5", K::Label, ids::Label5, ids::Panel2, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true},
+    {"Label7", K::Label, ids::Label7, ids::Panel2, 16, 8, 86, 13, kNoTabOrder, "Путь к Firefox:", true, false,
+     ids::Edit1},
+    {"Label8", K::Label, ids::Label8, ids::Panel2, 16, 56, 68, 13, kNoTabOrder, "User-Agent:", true, false, ids::ffua},
+    {"Label6", K::Label, ids::Label6, ids::Panel2, 16, 104, 145, 13, kNoTabOrder, "Операционная система:", true, false,
+     ids::ffos},
+    {"Label5", K::Label, ids::Label5, ids::Panel2, 16, 152, 108, 13, kNoTabOrder, "Версия Браузера:", true, false,
+     ids::ffbr},
     {"Edit1", K::Edit, ids::Edit1, ids::Panel2, 16, 24, 257, 21, 1, "C:\\Program Files\\Mozilla Firefox\\", false},
     {"ffua", K::EditableDropDown, ids::ffua, ids::Panel2, 16, 72, 257, 21, 2, "", false},
     {"ffos", K::EditableDropDown, ids::ffos, ids::Panel2, 16, 120, 257, 21, 3, "", false, true},
@@ -61,10 +70,9 @@ constexpr std::array<ControlSpec, 25> kLayout = {{
 
 }  // namespace
 
-TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFont_(win32::CreateFormFont(true)) {
+TForm1::TForm1(HICON icon) {
     CreateForm(VELMORA_FORM_CLASS, "Velmora by Drovik v1.5(alpha)", 330, 306, icon);
-    win32::FormLayout layout(Handle(), regularFont_.get(), boldFont_.get());
-    layout.Build(kLayout);
+    const win32::FormLayout& layout = BuildLayout(kLayout);
 
     Button2 = win32::Button(layout.Get(ids::Button2));
     Button3 = win32::Button(layout.Get(ids::Button3));
@@ -95,8 +103,6 @@ TForm1::TForm1(HICON icon) : regularFont_(win32::CreateFormFont(false)), boldFon
     // change what Apply takes the active page for.
     for (const ControlSpec& row : kLayout)
         if (row.kind == K::Page) pageNames_.emplace_back(layout.Get(row.id), row.name);
-    // Both panels leave an 8-pixel margin inside their page, at the bottom too.
-    ic.FitPageArea(kPanelMargin + kPanelHeight + kPanelMargin);
     AddWindowMenuEntries(ids::kWindowMenu);
 
     std::vector<std::string_view> languages;

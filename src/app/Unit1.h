@@ -59,8 +59,6 @@ private:
     void ResetFirefoxClick();
 
     std::vector<std::pair<HWND, Text>> pageNames_;
-    win32::UniqueFont regularFont_;
-    win32::UniqueFont boldFont_;
     win32::Win32Dialogs dialogs_;
     win32::Win32Registry registry_;
     win32::Win32FileSystem files_;

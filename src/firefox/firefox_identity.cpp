@@ -35,8 +35,9 @@ bool ReportMissingChoice(const FirefoxPage& page, Dialogs& dialogs) {
 }
 
 // The first choice that the override line could not carry as typed: a control character (a line
-// end would split the line, a Ctrl-Z would end the file for the next reader), or a half of a
-// surrogate pair, which Firefox's preference reader refuses along with the whole line.
+// end would split the line, a Ctrl-Z would end the file for the next reader, DEL and the C1 set
+// have no place in a User-Agent), or a half of a surrogate pair, which Firefox's preference
+// reader refuses along with the whole line.
 bool ReportUnwritableChoice(const FirefoxPage& page, Dialogs& dialogs) {
     for (const auto& [box, name] : {std::pair<const TextBox*, const char*>{&page.ffua, "User-Agent"},
                                     {&page.ffos, "Операционная система"},
@@ -175,8 +176,9 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return dialogs.ShowMessage(kWrongFolder);
 
-    const Text platformToken = PlatformTokenFor(page.ffos.GetText());
-    const Text overrideLine = OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), platformToken);
+    // The line is made, in the file's encoding, before the first byte is written.
+    const Text overrideLine =
+        OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
     RewriteDefaultsFile(files, folder, defaultsExists, [&](LineReader& reader, LineWriter& writer) {
         RewriteDefaultsLines(reader, writer, overrideLine);
     });

@@ -16,9 +16,10 @@ struct FirefoxPage {
 };
 
 // The Apply command on the ff page. Refuses an empty choice with its message, and a choice the
-// override line cannot carry (a control character, an unpaired surrogate) with "Недопустимый
-// символ в поле «...»" naming its box, before anything is touched; gives Edit1 its final
-// backslash. Rewrites <folder>defaults\pref\firefox.js, or creates it in a folder that is a
+// override line cannot carry (a control character as HoldsControlCharacter tells it, an
+// unpaired surrogate) with "Недопустимый символ в поле «...»" naming its box, before anything is
+// touched; gives Edit1 its final backslash. The override line is made before any file is opened
+// for writing. Rewrites <folder>defaults\pref\firefox.js, or creates it in a folder that is a
 // Firefox installation without one (omni.ja and a defaults\pref\ folder); any other folder
 // without the file shows "Неверный путь к Firefox" and touches nothing. The new content is
 // written to firefox.js.tmp beside it, line by line with every override line replaced by the

@@ -110,6 +110,10 @@ void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
                                     {&page.cb4, "Версия Браузера"}})
         if (HoldsControlCharacter(box->GetText()))
             return dialogs.ShowMessage(Text("Недопустимый символ в поле «") + name + "»");
+    // Known before the first value is written: another program can put an entry of its own into
+    // the list and choose it, and a refusal must leave the registry as it was.
+    const auto code = AcceptLanguageCodeAt(page.cb2.SelectedIndex());
+    if (!code) return dialogs.ShowMessage("Неверный язык системы. Выберите из списка.");
 
     for (const RegistryView view : ViewsToWrite(registry)) {
         // A failed open is not reported here: the first write then raises with the value's name.
@@ -126,8 +130,6 @@ void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
         const auto key = registry.CreateAccessor();
         key->SetRoot(RegistryRoot::CurrentUser);
         key->OpenKey(kInternationalKey, true);
-        const auto code = AcceptLanguageCodeAt(page.cb2.SelectedIndex());
-        if (!code) return dialogs.ShowMessage("Неверный язык системы. Выберите из списка.");
         key->WriteString("AcceptLanguage", Text(*code));
     }
     // Only now: a write that fails raises past this, and the error box alone reports it.

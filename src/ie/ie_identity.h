@@ -22,14 +22,16 @@ struct IePage {
 // '<name>'"), leaving the boxes before it loaded and the rest as they were. Never touches cb2.
 void LoadIeIdentity(IePage& page, Registry& registry);
 
-// Refuses, with one message, the first empty box of cb1, cb2, cb3, cb4, and then the first of
-// cb1, cb3, cb4 that holds a control character ("Недопустимый символ в поле «User-Agent»",
-// «Операционная система», «Версия Браузера»), before anything is written. Otherwise writes cb1,
+// Refuses, with one message and before anything is written (no key is even opened), the first
+// empty box of cb1, cb2, cb3, cb4, then the first of cb1, cb3, cb4 that holds a control
+// character (HoldsControlCharacter: "Недопустимый символ в поле «User-Agent»",
+// «Операционная система», «Версия Браузера»), then a position of cb2 that has no Accept-Language
+// code ("Неверный язык системы. Выберите из списка."). Otherwise writes cb1,
 // PlatformTokenFor(cb3) and cb4 under the machine-wide key (on 64-bit Windows in its 64-bit
-// view, then in its 32-bit view), releases it, then writes the Accept-Language code of cb2's
-// position under the per-user key, and shows the success message.
+// view, then in its 32-bit view), releases it, then writes the code of cb2's position under the
+// per-user key, and shows the success message.
 // A failing write raises RegistryError ("Failed to set data for '<name>'") with no message shown
-// and the later writes skipped; a position with no code shows only "Неверный язык системы...".
+// and the later writes skipped.
 void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs);
 
 // Сбросить Internet Explorer. Asks "Вернуть Internet Explorer его собственные User-Agent и

@@ -97,9 +97,12 @@ std::u16string Utf16FromText(std::string_view text) {
 }
 
 bool HoldsControlCharacter(std::string_view text) {
-    // Every byte of a multi-byte sequence is 0x80 or above, so a byte test is exact.
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20) return true;
+    // By code point, not by byte: the C1 controls are two bytes in UTF-8 (U+0085 is C2 85),
+    // and the bytes 0x80..0x9F of a longer sequence (Ђ is D0 82) belong to other characters.
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t c = NextCodePoint(text, position);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    }
     return false;
 }
 

@@ -27,7 +27,9 @@ std::u16string Utf16FromText(std::string_view text);
 // position < text.size().
 char32_t NextCodePoint(std::string_view text, std::size_t& position);
 
-// True when the text holds a character below U+0020 (the C0 controls: CR, LF, Tab, Ctrl-Z...).
+// True when the text holds a control character: the C0 set below U+0020 (CR, LF, Tab, Ctrl-Z,
+// NUL...), DEL (U+007F) or the C1 set U+0080..U+009F (NEL is U+0085). The characters that
+// Windows-1251 puts at its bytes 0x80..0x9F (Ђ, ‚, €...) are letters and signs, not controls.
 bool HoldsControlCharacter(std::string_view text);
 
 // True when the text holds a UTF-16 surrogate that is not half of a pair (possible in a window

@@ -472,11 +472,22 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
     const std::wstring exe = dir + L"\\velmora.exe";
     EXPECT_EQ(FileBytes(exe), builtExe) << "the installed program is not the one built";
     std::uint64_t installedBytes = 0;
-    for (const wchar_t* name : {L"velmora.exe", L"README.md", L"LICENSE", L"uninstall.exe"}) {
+    for (const wchar_t* name : {L"velmora.exe", L"Readme.txt", L"LICENSE", L"uninstall.exe"}) {
         const auto bytes = FileBytes(dir + L"\\" + name);
         EXPECT_TRUE(bytes) << "not installed: " << Narrow(name);
         if (bytes) installedBytes += bytes->size();
     }
+    // The readme as Notepad reads it: UTF-8 by its byte order mark, every line ended by CR LF.
+    if (const auto readme = FileBytes(dir + L"\\Readme.txt")) {
+        EXPECT_EQ(readme->substr(0, 3), "\xEF\xBB\xBF") << "Readme.txt has no byte order mark";
+        EXPECT_NE(readme->substr(3, 3), "\xEF\xBB\xBF") << "Readme.txt has two byte order marks";
+        for (std::size_t i = 0; i < readme->size(); ++i) {
+            if ((*readme)[i] == '\n') ASSERT_TRUE(i > 0 && (*readme)[i - 1] == '\r') << "a bare LF at byte " << i;
+            if ((*readme)[i] == '\r')
+                ASSERT_TRUE(i + 1 < readme->size() && (*readme)[i + 1] == '\n') << "a bare CR at byte " << i;
+        }
+    }
+    EXPECT_FALSE(Exists(dir + L"\\README.md")) << "the developers' README is installed";
 
     {
         const auto key = OpenKeyForReading(HKEY_LOCAL_MACHINE, kUninstallKey);
@@ -588,7 +599,7 @@ TEST(Installer, SilentUninstallWhileVelmoraRunsKeepsTheInstallWhole) {
         const Outcome refused = RunWithDescendants(QuietUninstallCommand(), kStepMilliseconds);
         ASSERT_TRUE(refused.finished);
         EXPECT_NE(refused.exitCode, 0u) << "the uninstaller reports success with the program still there";
-        for (const wchar_t* name : {L"velmora.exe", L"README.md", L"LICENSE", L"uninstall.exe"}) {
+        for (const wchar_t* name : {L"velmora.exe", L"Readme.txt", L"LICENSE", L"uninstall.exe"}) {
             EXPECT_TRUE(Exists(dir + L"\\" + name)) << "removed while Velmora ran: " << Narrow(name);
         }
         EXPECT_TRUE(Exists(shortcut)) << "the shortcut was removed while Velmora ran";

@@ -117,6 +117,38 @@ TEST(FirefoxIdentity, AControlCharacterPutIntoAChoiceIsRefused) {
     EXPECT_FALSE(firefox.TemporaryExists());
 }
 
+// DEL and the C1 controls are refused on this page too, each by its box's name; Windows-1251's
+// upper half (… is its byte 0x85) is written as those bytes.
+TEST(FirefoxIdentity, EveryControlCharacterIsRefusedByTheBoxsName) {
+    const struct {
+        int box;
+        const wchar_t* text;
+        const char* message;
+    } cases[] = {
+        {ids::ffua, L"Mozilla/5.0\x80", "Недопустимый символ в поле «User-Agent»"},
+        {ids::ffos, L"Windows\x85XP", "Недопустимый символ в поле «Операционная система»"},
+        {ids::ffbr, L"MSIE\x7f 6.0", "Недопустимый символ в поле «Версия Браузера»"},
+        {ids::ffbr, L"MSIE 6.0\x9f", "Недопустимый символ в поле «Версия Браузера»"},
+    };
+    FirefoxFolder firefox("pref(\"a\", 1);\n");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    TypeFolder(app, firefox.Path());
+    for (const auto& c : cases) {
+        const Window box = app.Control(c.box);
+        const std::wstring before = box.WideText();
+        box.Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.text));
+        EXPECT_EQ(ApplyAndAnswer(app), c.message);
+        EXPECT_TRUE(app.NoDialogWithin(300ms));
+        EXPECT_EQ(firefox.Content(), "pref(\"a\", 1);\n");
+        EXPECT_FALSE(firefox.TemporaryExists());
+        box.Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
+    }
+    app.Control(ids::ffua).Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Mozilla/5.0 \u2026"));
+    EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
+    EXPECT_NE(firefox.Content().find("\"Mozilla/5.0 \x85 ("), std::string::npos) << firefox.Content();
+}
+
 // After the error box the keyboard focus is where it was, in the program's own window.
 TEST(FirefoxIdentity, TheFocusComesBackAfterTheErrorBox) {
     FirefoxFolder firefox("pref(\"a\", 1);\n");

@@ -155,5 +155,69 @@ TEST_F(IeIdentity, AControlCharacterPutIntoABoxIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), std::nullopt);
 }
 
+// DEL and the C1 controls, put into a box by another program, are refused like the C0 set; a
+// character of Windows-1251's upper half (… is its 0x85) is none of them.
+TEST_F(IeIdentity, EveryControlCharacterIsRefusedByTheBoxsName) {
+    const struct {
+        int box;
+        const wchar_t* text;
+        const char* message;
+    } cases[] = {
+        {ids::cb1, L"Mozilla/4.0\x7f", "Недопустимый символ в поле «User-Agent»"},
+        {ids::cb3, L"Windows\x85XP", "Недопустимый символ в поле «Операционная система»"},
+        {ids::cb4, L"\x80MSIE 6.0", "Недопустимый символ в поле «Версия Браузера»"},
+        {ids::cb4, L"MSIE 6.0\x9f", "Недопустимый символ в поле «Версия Браузера»"},
+    };
+    auto app = Velmora::Start();
+    app.BringToFront();
+    ChooseLanguage(app, VK_HOME);
+    for (const auto& c : cases) {
+        const Window box = app.Control(c.box);
+        const std::wstring before = box.WideText();
+        box.Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.text));
+        app.Control(ids::Button1).Click();
+        const Dialog message = app.WaitForDialog();
+        EXPECT_EQ(message.Text(), c.message);
+        message.Press(IDOK);
+        EXPECT_TRUE(app.NoDialogWithin(300ms));
+        for (const wchar_t* name : {L"", L"Platform", L"Version"})
+            EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), name), std::nullopt);
+        EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), std::nullopt);
+        box.Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
+    }
+    app.Control(ids::cb3).Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Windows \u2026"));
+    ApplyAndExpectSuccess(app);
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Platform"), "Windows …");
+}
+
+// Another program adds a language of its own to the list and chooses it: Apply refuses it
+// before writing anything, and every stored value stays as it was.
+TEST_F(IeIdentity, AForeignLanguageAnotherProgramChoseWritesNothing) {
+    WriteRegistryString(IeUserAgentKey(), L"", "Mozilla/4.0");
+    WriteRegistryString(IeUserAgentKey(), L"Platform", "Windows NT 5.1");
+    WriteRegistryString(IeUserAgentKey(), L"Version", "MSIE 6.0");
+    WriteRegistryString(IeInternationalKey(), L"AcceptLanguage", "de");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    EmptyBox(app.Control(ids::cb1));
+    app.Control(ids::cb1).TypeKeys("Evil/1.0");
+    const Window languages = app.Control(ids::cb2);
+    const int tableSize = languages.ItemCount();
+    const LRESULT foreign = languages.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Klingon"));
+    ASSERT_EQ(foreign, tableSize) << "the entry comes after the table";
+    languages.Send(CB_SETCURSEL, static_cast<WPARAM>(foreign));
+    ASSERT_EQ(languages.Text(), "Klingon");
+
+    app.Control(ids::Button1).Click();
+    const Dialog message = app.WaitForDialog();
+    EXPECT_EQ(message.Text(), "Неверный язык системы. Выберите из списка.");
+    message.Press(IDOK);
+    EXPECT_TRUE(app.NoDialogWithin(300ms)) << "no success message after a refusal";
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L""), "Mozilla/4.0");
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Platform"), "Windows NT 5.1");
+    EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Version"), "MSIE 6.0");
+    EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), "de");
+}
+
 }  // namespace
 }  // namespace velmora::e2e

@@ -64,6 +64,11 @@ TEST_F(FirefoxIdentity, ReportsOnlyTheFirstMissingOrUnwritableChoiceAndTouchesNo
         {"", "Windows\n", "MSIE\n", "Вы забыли указать User-Agent"},
         {"Mozilla/5.0 \xed\xa0\xbc", "Windows XP", "MSIE 6.0", "Недопустимый символ в поле «User-Agent»"},
         {"Mozilla/5.0", "\xed\xb0\x80", "MSIE 6.0", "Недопустимый символ в поле «Операционная система»"},
+        // DEL and the C1 controls would go into the file raw or as an escape of a control.
+        {"Mozilla/5.0\x7f", "Windows XP", "MSIE 6.0", "Недопустимый символ в поле «User-Agent»"},
+        {"Mozilla/5.0", "Windows\xC2\x85XP", "MSIE 6.0", "Недопустимый символ в поле «Операционная система»"},
+        {"Mozilla/5.0", "Windows XP", "\xC2\x80MSIE", "Недопустимый символ в поле «Версия Браузера»"},
+        {"Mozilla/5.0", "Windows XP", "MSIE\xC2\x9F", "Недопустимый символ в поле «Версия Браузера»"},
     };
     files.AddFile(kDefaults, "a\n");
     for (const auto& c : cases) {
@@ -90,6 +95,19 @@ TEST_F(FirefoxIdentity, WritesTextsOutsideWindows1251AsEscapes) {
     EXPECT_EQ(files.ContentOf(kDefaults),
               "pref(\"general.useragent.override\", \"Mozilla/5.0 \\u706B\\u72D0 (\xca\xe2\xe0\xed\xf2 \\uD83C\\uDF6A "
               "\\u00F6; \\uFF37\\uFF49\\uFF4E\\uFF44\\uFF4F\\uFF57\\uFF53 XP)\");\r\n");
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
+// Windows-1251's bytes 0x80..0x9F are letters and signs there (… is 0x85, where Latin-1 has NEL):
+// written as those bytes, raw.
+TEST_F(FirefoxIdentity, WritesTheCodePagesUpperHalfAsItsBytes) {
+    ffua.SetText("Ђ‚€…");
+    ffos.SetText("Windows XP");
+    ffbr.SetText("„†‡™");
+    files.AddFile(kDefaults, "pref(\"general.useragent.override\", \"old\");\n");
+    Apply();
+    EXPECT_EQ(files.ContentOf(kDefaults),
+              "pref(\"general.useragent.override\", \"\x80\x82\x88\x85 (\x84\x86\x87\x99; Windows NT 5.1)\");\r\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 

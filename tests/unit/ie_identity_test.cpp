@@ -57,6 +57,11 @@ TEST_F(IeIdentityTest, ApplyRefusesAControlCharacterInAnyTypedBoxAndWritesNothin
         {&cb3, "Windows\x1aXP", "Недопустимый символ в поле «Операционная система»"},
         {&cb4, std::string("MSIE\0 6.0", 9), "Недопустимый символ в поле «Версия Браузера»"},
         {&cb4, "\t", "Недопустимый символ в поле «Версия Браузера»"},
+        // DEL and the C1 controls (NEL is U+0085) are controls as much as the C0 set.
+        {&cb1, "Mozilla/4.0\x7f", "Недопустимый символ в поле «User-Agent»"},
+        {&cb3, "Windows\xC2\x85XP", "Недопустимый символ в поле «Операционная система»"},
+        {&cb4, "\xC2\x80MSIE 6.0", "Недопустимый символ в поле «Версия Браузера»"},
+        {&cb4, "MSIE 6.0\xC2\x9F", "Недопустимый символ в поле «Версия Браузера»"},
     };
     for (const auto& c : cases) {
         FillPage();
@@ -64,11 +69,21 @@ TEST_F(IeIdentityTest, ApplyRefusesAControlCharacterInAnyTypedBoxAndWritesNothin
         dialogs.messages.clear();
         ApplyIeIdentity(page, registry, dialogs);
         EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message});
-        EXPECT_EQ(UserAgentValue(""), std::nullopt);
-        EXPECT_EQ(UserAgentValue("Platform"), std::nullopt);
-        EXPECT_EQ(UserAgentValue("Version"), std::nullopt);
-        EXPECT_EQ(AcceptLanguage(), std::nullopt);
+        EXPECT_TRUE(registry.Journal().empty()) << "no accessor is even created";
     }
+}
+
+// Windows-1251's bytes 0x80..0x9F stand for letters and signs (Ђ, ‚, €, … at 0x85), which are no
+// controls: they are written exactly as typed.
+TEST_F(IeIdentityTest, ApplyWritesTheCodePagesUpperHalfAsTyped) {
+    FillPage("Windows Ђ‚€…");
+    cb1.SetText("Mozilla/4.0 „†‡‰");
+    cb4.SetText("MSIE ЉЊЋЏ‘’“”•–—™љ");
+    ApplyIeIdentity(page, registry, dialogs);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(UserAgentValue(""), "Mozilla/4.0 „†‡‰");
+    EXPECT_EQ(UserAgentValue("Platform"), "Windows Ђ‚€…");
+    EXPECT_EQ(UserAgentValue("Version"), "MSIE ЉЊЋЏ‘’“”•–—™љ");
 }
 
 TEST_F(IeIdentityTest, LoadShowsTheStoredTextsUnchangedAndReleasesItsAccessor) {
@@ -264,19 +279,36 @@ TEST_F(IeIdentityTest, ApplyByAUserDeniedTheMachineKeyWritesNothing) {
     EXPECT_EQ(registry.LiveAccessors(), 0);
 }
 
-TEST_F(IeIdentityTest, ALanguageOutsideTheTableShowsOnlyItsMessage) {
-    for (const int position : {-1, 201, 1000}) {
-        registry = MemoryRegistry{};
-        dialogs.messages.clear();
-        FillPage();
-        cb2.Choose("Klingon", position);
-        ApplyIeIdentity(page, registry, dialogs);
-        EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный язык системы. Выберите из списка."}) << position;
-        EXPECT_EQ(UserAgentValue(""), "Mozilla/4.0") << "the machine-wide values stay written";
-        EXPECT_EQ(UserAgentValue("Version"), "MSIE 6.0");
-        EXPECT_FALSE(AcceptLanguage()) << position;
-        EXPECT_EQ(registry.LiveAccessors(), 0);
+// Another program can add an entry of its own to the list and choose it: the language is known
+// before anything is written, so its refusal leaves the registry as it was, both views too.
+TEST_F(IeIdentityTest, ALanguageOutsideTheTableShowsOnlyItsMessageAndWritesNothing) {
+    for (const bool twoViews : {false, true}) {
+        for (const int position : {-1, 201, 1000}) {
+            registry = MemoryRegistry{};
+            registry.SetTwoViews(twoViews);
+            dialogs.messages.clear();
+            FillPage();
+            cb2.Choose("Klingon", position);
+            ApplyIeIdentity(page, registry, dialogs);
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{"Неверный язык системы. Выберите из списка."}) << position;
+            EXPECT_TRUE(registry.Journal().empty()) << position << " no accessor is even created";
+        }
     }
+}
+
+// The refusals come in the order of the checks: every empty box, every control character, then
+// the language.
+TEST_F(IeIdentityTest, AControlCharacterIsReportedBeforeAForeignLanguage) {
+    FillPage();
+    cb2.Choose("Klingon", 201);
+    cb4.SetText("MSIE\x7f");
+    ApplyIeIdentity(page, registry, dialogs);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Недопустимый символ в поле «Версия Браузера»"});
+    cb4.SetText("");
+    dialogs.messages.clear();
+    ApplyIeIdentity(page, registry, dialogs);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Вы забыли указать версию браузера"});
+    EXPECT_TRUE(registry.Journal().empty());
 }
 
 // On 64-bit Windows the machine-wide values are kept once per view. The browser engine of the

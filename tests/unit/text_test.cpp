@@ -2,6 +2,7 @@
 // sequence of units a window text, a registry value or a file name can hold.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -56,11 +57,39 @@ TEST(Text, BytesThatAreNoUtf8BecomeReplacementCharacters) {
     for (const auto& c : cases) EXPECT_EQ(Utf16FromText(c.bytes), c.units);
 }
 
-TEST(Text, ControlCharactersAreThoseBelowTheSpace) {
-    for (const char* text : {"a\rb", "\n", "x\x1a", "\t"})
-        EXPECT_TRUE(HoldsControlCharacter(text));
-    EXPECT_TRUE(HoldsControlCharacter(std::string("ab\0", 3)));
-    for (const char* text : {"", " ", "Квант \x7f", "\xC2\x85", "日本"}) EXPECT_FALSE(HoldsControlCharacter(text)) << text;
+// The controls are C0, DEL and C1, by code point: every one of them, wherever it stands, and no
+// other character, not even one whose UTF-8 bytes include 0x80..0x9F.
+TEST(Text, ControlCharactersAreC0DelAndC1) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const Text one =
+            TextFromUtf16(c < 0x10000 ? std::u16string(1, static_cast<char16_t>(c))
+                                      : std::u16string{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                                                       static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))});
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        ASSERT_EQ(HoldsControlCharacter(one), control) << std::hex << "U+" << static_cast<std::uint32_t>(c);
+        ASSERT_EQ(HoldsControlCharacter("Mozilla " + one + " 4.0"), control)
+            << std::hex << static_cast<std::uint32_t>(c);
+    }
+    const struct {
+        std::string text;
+        bool control;
+    } cases[] = {
+        {"", false},
+        {std::string("\0", 1), true},
+        {"MSIE 6.0\x7f", true},
+        {"\xC2\x85MSIE", true},                               // NEL
+        {"Mozilla\xC2\x9F", true},                            // the last C1 control
+        {"\xC2\xA0", false},                                  // no-break space, right after C1
+        {"\xD0\x82\xE2\x80\x9A\xE2\x82\xAC\xD1\x93", false},  // Ђ‚€ѓ, Windows-1251's 0x80..0x83
+        {"\xD0\x9A\xD0\xB2\xD0\xB0\xD0\xBD\xD1\x82", false},  // Квант: bytes 0x9A and 0x82 inside
+        {"\xF0\x9F\x8D\xAA", false},                          // 🍪
+        {"\xED\xA0\x80", false},                              // an unpaired surrogate is refused elsewhere
+        // Bytes that are no UTF-8 are no control either: they read as U+FFFD.
+        {"\x85", false},
+        {"\xC0\x8A", false},  // an overlong line feed
+        {"a\xC2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoldsControlCharacter(c.text), c.control) << c.text;
 }
 
 TEST(ErrorMessage, OwnErrorsSayTheirMessageAndRunningOutOfMemorySaysSo) {

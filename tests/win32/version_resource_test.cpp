@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,88 @@ TEST(Icon, FirstIconGroupIsTheProgramsIconAndLoadsAtBothShellSizes) {
         EXPECT_NE(icon, nullptr) << size << " x " << size;
         if (icon != nullptr) DestroyIcon(static_cast<HICON>(icon));
     }
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {  // GRPICONDIRENTRY, as an RT_GROUP_ICON resource holds it
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+#pragma pack(pop)
+
+std::vector<unsigned char> ResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type) {
+    const HRSRC found = FindResourceW(module, name, type);
+    if (!found) return {};
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
+    return data ? std::vector<unsigned char>(data, data + SizeofResource(module, found)) : std::vector<unsigned char>{};
+}
+
+std::uint64_t Fnv1a(const std::vector<unsigned char>& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+    return hash;
+}
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Every size Windows asks for, from the taskbar's 16 to Explorer's 256 (PNG there), each image
+// as large as its entry says; the 32 x 32 image is the one the icon has always had.
+TEST(Icon, HasAnImageForEverySizeWindowsAsksForAndThe32PixelOneAsItWas) {
+    ResourceModule exe(VelmoraExePath());
+    ASSERT_NE(exe.get(), nullptr);
+    const std::vector<unsigned char> group = ResourceBytes(exe.get(), MAKEINTRESOURCEW(IDI_VELMORA), RT_GROUP_ICON);
+    ASSERT_GE(group.size(), 6u);
+    const WORD count = static_cast<WORD>(group[4] | group[5] << 8);
+    ASSERT_EQ(group.size(), 6 + count * sizeof(GroupIconEntry));
+    std::vector<int> sizes;
+    for (WORD i = 0; i < count; ++i) {
+        GroupIconEntry entry{};
+        memcpy(&entry, group.data() + 6 + i * sizeof entry, sizeof entry);
+        const int size = entry.width == 0 ? 256 : entry.width;
+        SCOPED_TRACE(std::to_string(size) + " pixels");
+        sizes.push_back(size);
+        EXPECT_EQ(entry.height, entry.width);
+        EXPECT_EQ(entry.bitCount, 32);
+        const std::vector<unsigned char> image = ResourceBytes(exe.get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
+        ASSERT_EQ(image.size(), entry.bytes);
+        if (size == 256) {
+            ASSERT_GE(image.size(), 24u);
+            EXPECT_EQ(std::string(image.begin(), image.begin() + 8), "\x89PNG\r\n\x1A\n");
+            EXPECT_EQ(std::string(image.begin() + 12, image.begin() + 16), "IHDR");
+            EXPECT_EQ(BigEndian32(&image[16]), 256u);
+            EXPECT_EQ(BigEndian32(&image[20]), 256u);
+        } else {
+            ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
+            BITMAPINFOHEADER header{};
+            memcpy(&header, image.data(), sizeof header);
+            EXPECT_EQ(header.biWidth, size);
+            EXPECT_EQ(header.biHeight, 2 * size) << "colour image and mask";
+            EXPECT_EQ(header.biBitCount, 32);
+            const std::size_t maskStride = (static_cast<std::size_t>(size) + 31) / 32 * 4;
+            EXPECT_EQ(image.size(), sizeof header + 4u * size * size + maskStride * size);
+        }
+        if (size == 32) {
+            EXPECT_EQ(image.size(), 4264u);
+            EXPECT_EQ(Fnv1a(image), 0xbc1c361cc8c2c304ull) << "the 32 x 32 image changed";
+        }
+        // Windows picks this very image when asked for its size.
+        const HANDLE icon = LoadImageW(exe.get(), MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON, size, size, 0);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(static_cast<HICON>(icon), &info));
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        DestroyIcon(static_cast<HICON>(icon));
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
 }  // namespace

@@ -1,48 +1,18 @@
 #include "platform/win32/application.h"
 
 #include <cstdlib>
-#include <new>
-#include <vector>
 
 #include "platform/errors.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/form.h"
 #include "platform/win32/message_dialog.h"
+#include "platform/win32/modal_scope.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::win32 {
 
 namespace {
 constexpr wchar_t kClassName[] = L"TApplication";
-
-// Disables every enabled top-level window of this thread for as long as it lives, the way a
-// modal box must when its owner is not the window the user is working in.
-class ThreadWindowsDisabled {
-public:
-    ThreadWindowsDisabled() {
-        EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&disabled_));
-        for (HWND hwnd : disabled_) EnableWindow(hwnd, FALSE);
-    }
-    ~ThreadWindowsDisabled() {
-        for (HWND hwnd : disabled_)
-            if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
-    }
-    ThreadWindowsDisabled(const ThreadWindowsDisabled&) = delete;
-    ThreadWindowsDisabled& operator=(const ThreadWindowsDisabled&) = delete;
-
-private:
-    static BOOL CALLBACK Collect(HWND hwnd, LPARAM list) {
-        // Called on the way to showing an error, so a failure here cannot be shown itself: the
-        // enumeration stops, and the windows collected so far are disabled.
-        try {
-            if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-            return TRUE;
-        } catch (...) {
-            return FALSE;
-        }
-    }
-    std::vector<HWND> disabled_;
-};
 }  // namespace
 
 Application& Application::Instance() {
@@ -88,38 +58,27 @@ void Application::ShowException(const std::exception& error) noexcept {
 }
 
 void Application::ShowErrorBox(const Text& message) noexcept {
-    // The focus goes back where it was once the box is closed: left to itself, Windows would
-    // activate whatever window comes next, perhaps another program's.
-    const HWND focus = GetFocus();
     try {
         const std::wstring text = WideFromUtf8(ErrorBoxText(message));
         const std::wstring caption = WideFromUtf8(Title());
-        ThreadWindowsDisabled disabled;
+        const ModalScope scope;
         MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
     } catch (...) {
         ShowOutOfMemoryBox();
     }
-    RestoreFocus(focus);
 }
 
 void Application::ShowOutOfMemoryBox() noexcept {
-    // Too little memory even for the texts: the box says so with what needs none.
+    // Too little memory even for the texts: the box says so with what needs none. Task-modal,
+    // so the system disables every window of the thread even where the scope could not list them.
+    const ModalScope scope;
     MessageBoxW(Handle(), L"Out of memory.", L"Velmora", MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
-void Application::RestoreFocus(HWND focus) const {
-    if (!focus || !IsWindow(focus)) return;
-    DWORD process = 0;
-    if (!GetWindowThreadProcessId(focus, &process) || process != GetCurrentProcessId()) return;
-    const HWND top = GetAncestor(focus, GA_ROOT);
-    if (!IsWindowVisible(top) || !IsWindowEnabled(top)) return;
-    SetActiveWindow(top);
-    SetFocus(focus);
 }
 
 bool Application::Ask(const Text& text, const Text& caption) {
     const std::wstring wideText = WideFromUtf8(text);
     const std::wstring wideCaption = WideFromUtf8(caption);
+    const ModalScope scope;
     return MessageBoxW(Handle(), wideText.c_str(), wideCaption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

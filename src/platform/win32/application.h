@@ -32,9 +32,12 @@ public:
     // Shows the main form centred and runs the message loop until WM_QUIT.
     void Run();
 
+    // Each box below is shown inside a ModalScope (platform/win32/modal_scope.h): every other
+    // window of the program is disabled while it is open, and the focus goes back where it was
+    // once it closes. Handlers show boxes through these and nothing else.
+
     // The error box: system message box owned by the application window, caption the title,
-    // MB_OK | MB_ICONERROR, every window of the program disabled while it is open.
-    // Running out of memory reads "Out of memory."; neither ever throws.
+    // MB_OK | MB_ICONERROR. Running out of memory reads "Out of memory."; neither ever throws.
     void ShowException(const std::exception& error) noexcept;
     void ShowErrorBox(const Text& message) noexcept;
 
@@ -42,7 +45,7 @@ public:
     // True only for IDYES.
     bool Ask(const Text& text, const Text& caption);
 
-    // The message dialog, captioned with the title, modal to the active window of the program.
+    // The message dialog, captioned with the title, owned by the active window of the program.
     void ShowMessage(const Text& text);
 
     // Ends the program: the main form is destroyed without running any of its handlers, the
@@ -55,7 +58,6 @@ protected:
 private:
     Application() = default;
     HWND ModalOwner() const;
-    void RestoreFocus(HWND focus) const;
     void ShowOutOfMemoryBox() noexcept;
 
     Form* mainForm_ = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/application.h"
+#include "platform/win32/modal_scope.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::win32 {
@@ -14,6 +15,9 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+// WM_GETDPISCALEDSIZE, which Windows 10 1703 and later send to per-monitor (v2) windows only; the
+// headers declare it only for programs that require that Windows.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 bool IsTabStop(HWND hwnd) {
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
@@ -21,8 +25,7 @@ bool IsTabStop(HWND hwnd) {
 }
 
 bool IsContainer(HWND hwnd) {
-    return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsWindowVisible(hwnd) &&
-           IsWindowEnabled(hwnd);
+    return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
 }
 
 // Tab stops in tab order: children in z-order (their creation order), and inside every
@@ -45,22 +48,52 @@ bool IsPushButton(HWND hwnd) {
 
 void Form::CreateForm(const wchar_t* className, const Text& caption, int clientWidth, int clientHeight, HICON icon) {
     RegisterClassOnce(className, icon, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    // Made where it opens, centred on the screen: under Wine every move of a top-level window is
-    // a round trip to the X server.
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
+    // The screen's DPI is the primary monitor's, where the form opens: made at its size there,
+    // since under Wine every move of a top-level window is a round trip to the X server.
+    dpi_ = ScreenDpi();
+    const auto centred = [this](RECT frame) {
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+        const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+        return RECT{left, top, left + width, top + height};
+    };
+    RECT place = centred(FrameAt(dpi_));
     Application& application = Application::Instance();
-    Create(className, WideFromUtf8(caption).c_str(), kFormStyle, kFormExStyle, left, top, width, height,
-           application.Handle(), nullptr);
+    Create(className, WideFromUtf8(caption).c_str(), kFormStyle, kFormExStyle, place.left, place.top,
+           place.right - place.left, place.bottom - place.top, application.Handle(), nullptr);
+    // A monitor whose scale changed since logon has a DPI of its own.
+    if (const UINT dpi = DpiOfWindow(Handle()); dpi != dpi_) {
+        dpi_ = dpi;
+        place = centred(FrameAt(dpi_));
+        SetWindowPos(Handle(), nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // The window menu of a fixed dialog frame: no size, minimise, maximise or restore.
     if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
         for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(menu, command, MF_BYCOMMAND);
     }
     application.SetMainForm(this);
+}
+
+const FormLayout& Form::BuildLayout(std::span<const ControlSpec> table) {
+    layout_.Build(Handle(), table, dpi_);
+    return layout_;
+}
+
+RECT Form::FrameAt(UINT dpi) const {
+    const RECT client{0, 0, ScaleToDpi(clientWidth_, dpi), ScaleToDpi(clientHeight_, dpi)};
+    const RECT frame = FrameAround(client, kFormStyle, kFormExStyle, dpi);
+    return RECT{0, 0, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Form::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    layout_.Rescale(dpi);
 }
 
 void Form::Show() {
@@ -150,6 +183,21 @@ void Form::RestoreFocus() {
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!handlersEnabled_) return DefaultHandling(message, wParam, lParam);
+    if (ModalScope::IsOpen()) {
+        // A box is open: the disabled window takes no input, and what still arrives (a click
+        // queued before it opened, a message another program posts, a close request from the
+        // taskbar or the end of the logon) runs nothing, so no second box opens beside it. The
+        // program's own window-menu entries (ids below 0xF000) are commands like the buttons.
+        switch (message) {
+            case WM_COMMAND: return 0;
+            case WM_CLOSE: return 0;
+            case WM_QUERYENDSESSION: return FALSE;
+            case WM_SYSCOMMAND:
+                if (wParam < 0xF000) return 0;
+                break;
+            default: break;
+        }
+    }
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
@@ -163,9 +211,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnCommand(id, HIWORD(wParam), control);
             return 0;
         }
-        case WM_NOTIFY:
-            OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-            return 0;
+        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
         case WM_SYSCOMMAND:
             if (IsOwnWindowMenuCommand(static_cast<UINT>(wParam & 0xFFF0))) {
                 OnWindowMenuCommand(static_cast<UINT>(wParam & 0xFFF0));
@@ -180,9 +226,15 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 RestoreFocus();
             }
             return 0;
-        case WM_SETFOCUS:
-            RestoreFocus();
-            return 0;
+        case WM_SETFOCUS: RestoreFocus(); return 0;
+        case kGetDpiScaledSize: {
+            // The suggested rectangle of the DPI change that follows is the exact frame at the
+            // new DPI, not the old one stretched: the client area is the layout's, scaled.
+            const RECT frame = FrameAt(static_cast<UINT>(wParam));
+            *reinterpret_cast<SIZE*>(lParam) = SIZE{frame.right, frame.bottom};
+            return TRUE;
+        }
+        case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
             info->ptMinTrackSize = POINT{130, 50};
@@ -191,13 +243,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             if (CloseQuery()) DestroyWindow(Handle());
             return 0;
-        case WM_QUERYENDSESSION:
-            return CloseQuery() ? TRUE : FALSE;
+        case WM_QUERYENDSESSION: return CloseQuery() ? TRUE : FALSE;
         case WM_DESTROY:
             if (Application::Instance().MainForm() == this) PostQuitMessage(0);
             return 0;
-        default:
-            break;
+        default: break;
     }
     return DefaultHandling(message, wParam, lParam);
 }

@@ -2,13 +2,18 @@
 // A top-level form with a fixed dialog frame: the main window's toolkit half. It owns the
 // keyboard navigation (Tab through the controls in their tab order, descending into pages
 // and panels; Enter presses only a focused button; Escape presses nothing) and turns every close
-// request into one CloseQuery.
+// request into one CloseQuery. While a box is open (ModalScope) it runs no command and no
+// CloseQuery: a close request is refused, the end of the logon too. It is drawn at its
+// monitor's DPI and drawn again at a new one.
 #include <windows.h>
 
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/form_layout.h"
 #include "platform/win32/window.h"
 
 namespace velmora::win32 {
@@ -28,9 +33,14 @@ public:
     void SelectNext(bool forward);
 
 protected:
-    // A form with a fixed dialog frame and only the close box, a client area of the given size,
-    // owned by the application window, centred on the screen (never at a negative coordinate).
+    // A form with a fixed dialog frame and only the close box, a client area of the given size
+    // at 96 dpi scaled to the form's DPI, owned by the application window, centred on the screen
+    // (never at a negative coordinate).
     void CreateForm(const wchar_t* className, const Text& caption, int clientWidth, int clientHeight, HICON icon);
+
+    // Makes the form's controls from `table` (which must outlive the form) at the form's DPI;
+    // when the DPI changes (a move to a monitor of another scale), they are laid out again.
+    const FormLayout& BuildLayout(std::span<const ControlSpec> table);
 
     // Every close request: the close box, Alt+F4, the window menu, the taskbar entry, the end of
     // the logon. Answer true to let the window close.
@@ -57,6 +67,12 @@ private:
     bool IsOwnWindowMenuCommand(UINT command) const;
     void ClickFocusedButton();
     void RestoreFocus();
+    RECT FrameAt(UINT dpi) const;  // the window rectangle at `dpi`, at the origin
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+
+    FormLayout layout_;
+    int clientWidth_ = 0, clientHeight_ = 0;  // at 96 dpi
+    UINT dpi_ = kDefaultDpi;
 
     std::vector<UINT> windowMenuCommands_;
     HWND lastFocus_ = nullptr;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/fonts.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window.h"
@@ -15,6 +17,7 @@ namespace velmora::win32 {
 namespace {
 
 constexpr wchar_t kPanelClass[] = L"TPanel";
+constexpr int kOpenListHeight = 200;  // a choice box's room for its open list, below the closed box
 
 // Pages and panels are containers: what their controls tell them goes on to the form, where
 // the handlers are.
@@ -47,16 +50,14 @@ void PaintBevel(HWND hwnd) {
 LRESULT HandleContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-        case WM_NOTIFY:
-            return ForwardToForm(hwnd, message, wParam, lParam);
+        case WM_NOTIFY: return ForwardToForm(hwnd, message, wParam, lParam);
         case WM_PAINT:
             if (HasClass(hwnd, kPanelClass)) {
                 PaintBevel(hwnd);
                 return 0;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -71,15 +72,20 @@ void RegisterContainerClass(const wchar_t* name) {
 }
 
 // A combo box's height is its closed height; the drop-down below it is extra. The field is
-// made exactly `height` pixels high by adjusting its item height.
+// made exactly `height` pixels high by adjusting its item height. Each step corrects by what is
+// left over: a box may take a value other than the one it reports (Wine's adds 2 to what it is
+// given).
 void SetClosedHeight(HWND combo, int height) {
-    RECT r;
-    GetWindowRect(combo, &r);
-    const int current = r.bottom - r.top;
-    if (current == height) return;
-    const LRESULT itemHeight = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (itemHeight > 0)
-        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + (height - current));
+    LRESULT request = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int step = 0; step < 3 && request > 0; ++step) {
+        RECT r;
+        GetWindowRect(combo, &r);
+        const int current = r.bottom - r.top;
+        if (current == height) return;
+        request += height - current;
+        if (request <= 0) return;
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+    }
 }
 
 // A label is sized to its text: where the system has to substitute a wider face for the form's
@@ -94,14 +100,37 @@ LONG TextWidth(HDC dc, const std::wstring& text, HFONT font) {
 
 }  // namespace
 
-void FormLayout::Build(std::span<const ControlSpec> table) {
+void FormLayout::Build(HWND form, std::span<const ControlSpec> table, UINT dpi) {
     RegisterContainerClass(kPanelClass);
     RegisterContainerClass(kPageClassName);
+    form_ = form;
+    table_ = table;
+    dpi_ = dpi;
+    CreateFonts();
     // One screen DC measures every label: under Wine each one taken costs a server call.
     const ScreenDC dc;
-    measuring_ = dc.get();
-    BuildChildren(table, kFormParent, form_);
-    measuring_ = nullptr;
+    BuildChildren(kFormParent, form_, dc.get());
+}
+
+void FormLayout::Rescale(UINT dpi) {
+    dpi_ = dpi;
+    // The controls let go of the old fonts before they are deleted.
+    UniqueFont oldRegular = std::move(regular_), oldBold = std::move(bold_);
+    CreateFonts();
+    const ScreenDC dc;
+    for (const ControlSpec& row : table_) {
+        const HWND hwnd = Get(row.id);
+        if (!hwnd) continue;
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
+        if (row.kind == ControlKind::Page) continue;  // placed by its page control
+        const RECT r = Place(row, WideFromUtf8(row.text ? row.text : ""), dc.get());
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (row.kind == ControlKind::EditableDropDown || row.kind == ControlKind::DropDownList)
+            SetClosedHeight(hwnd, ScaleToDpi(row.height, dpi_));
+    }
+    for (const ControlSpec& row : table_)
+        if (row.kind == ControlKind::PageControl) FitPages(row);
+    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 HWND FormLayout::Get(int id) const {
@@ -109,28 +138,62 @@ HWND FormLayout::Get(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-void FormLayout::BuildChildren(std::span<const ControlSpec> table, int parentId, HWND parent) {
+void FormLayout::CreateFonts() {
+    regular_ = CreateFormFont(false, dpi_);
+    bold_ = CreateFormFont(true, dpi_);
+}
+
+void FormLayout::BuildChildren(int parentId, HWND parent, HDC measuring) {
     std::vector<const ControlSpec*> children;
-    for (const ControlSpec& row : table)
-        if (row.parent == parentId) children.push_back(&row);
+    for (const ControlSpec& row : table_)
+        if (row.parent == parentId && !row.names) children.push_back(&row);
     std::stable_sort(children.begin(), children.end(), [](const ControlSpec* a, const ControlSpec* b) {
         const auto key = [](const ControlSpec* s) { return s->tabOrder == kNoTabOrder ? 1 << 30 : s->tabOrder; };
         return key(a) < key(b);
     });
+    const auto create = [&](const ControlSpec& row) {
+        const HWND hwnd = Create(row, parent, measuring);
+        controls_[row.id] = hwnd;
+        BuildChildren(row.id, hwnd, measuring);
+    };
     for (const ControlSpec* row : children) {
-        const HWND hwnd = Create(*row, parent);
-        controls_[row->id] = hwnd;
-        BuildChildren(table, row->id, hwnd);
+        for (const ControlSpec& label : table_)
+            if (label.parent == parentId && label.names == row->id) create(label);
+        create(*row);
     }
     if (parentId != kFormParent) {
-        const auto self = std::find_if(table.begin(), table.end(), [parentId](const ControlSpec& s) {
-            return s.id == parentId;
-        });
-        if (self != table.end() && self->kind == ControlKind::PageControl) PageControl(parent).SetActivePage(0);
+        const auto self =
+            std::find_if(table_.begin(), table_.end(), [parentId](const ControlSpec& s) { return s.id == parentId; });
+        if (self != table_.end() && self->kind == ControlKind::PageControl) {
+            FitPages(*self);
+            PageControl(parent).SetActivePage(0);
+        }
     }
 }
 
-HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
+void FormLayout::FitPages(const ControlSpec& pageControl) const {
+    const auto page = std::find_if(table_.begin(), table_.end(), [&](const ControlSpec& s) {
+        return s.parent == pageControl.id && s.kind == ControlKind::Page;
+    });
+    if (page != table_.end() && page->height > 0)
+        PageControl(Get(pageControl.id)).FitPageArea(ScaleToDpi(page->height, dpi_));
+}
+
+RECT FormLayout::Place(const ControlSpec& row, const std::wstring& text, HDC measuring) const {
+    const int left = ScaleToDpi(row.left, dpi_), top = ScaleToDpi(row.top, dpi_);
+    int width = ScaleToDpi(row.width, dpi_), height = ScaleToDpi(row.height, dpi_);
+    switch (row.kind) {
+        case ControlKind::Label:
+            width = std::max(width, static_cast<int>(TextWidth(measuring, text, FontOf(row))));
+            break;
+        case ControlKind::EditableDropDown:
+        case ControlKind::DropDownList: height += ScaleToDpi(kOpenListHeight, dpi_); break;
+        default: break;
+    }
+    return RECT{left, top, left + width, top + height};
+}
+
+HWND FormLayout::Create(const ControlSpec& row, HWND parent, HDC measuring) {
     const std::wstring text = WideFromUtf8(row.text ? row.text : "");
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id));
@@ -139,7 +202,7 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
     const wchar_t* className = nullptr;
     DWORD style = child | tab;
     DWORD exStyle = 0;
-    int x = row.left, y = row.top, width = row.width, height = row.height;
+    RECT place = Place(row, text, measuring);
     switch (row.kind) {
         case ControlKind::Button:
             className = WC_BUTTONW;
@@ -157,10 +220,8 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
             item.pszText = caption.data();
             const LRESULT count = SendMessageW(parent, TCM_GETITEMCOUNT, 0, 0);
             SendMessageW(parent, TCM_INSERTITEMW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&item));
-            RECT area;
-            GetClientRect(parent, &area);
-            SendMessageW(parent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-            x = area.left, y = area.top, width = area.right - area.left, height = area.bottom - area.top;
+            GetClientRect(parent, &place);
+            SendMessageW(parent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&place));
             className = kPageClassName;
             style = WS_CHILD | WS_CLIPCHILDREN;  // shown when its tab is chosen
             exStyle = WS_EX_CONTROLPARENT;
@@ -174,7 +235,6 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
         case ControlKind::Label:
             className = WC_STATICW;
             style |= SS_LEFT | SS_NOPREFIX;
-            width = std::max(width, static_cast<int>(TextWidth(measuring_, text, row.bold ? bold_ : regular_)));
             break;
         case ControlKind::Edit:
             className = WC_EDITW;
@@ -184,34 +244,29 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent) {
         case ControlKind::EditableDropDown:
             className = WC_COMBOBOXW;
             style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
-            height = row.height + 200;  // room for the open list
             break;
         case ControlKind::DropDownList:
             className = WC_COMBOBOXW;
             style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-            height = row.height + 200;
             break;
     }
     if (row.longList) style |= CBS_DISABLENOSCROLL;
     const wchar_t* windowText = row.kind == ControlKind::Page ? L"" : text.c_str();
     const HWND hwnd =
-        CreateWindowExW(exStyle, className, windowText, style, x, y, width, height, parent, menu, instance, nullptr);
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(row.bold ? bold_ : regular_), FALSE);
+        CreateWindowExW(exStyle, className, windowText, style, place.left, place.top, place.right - place.left,
+                        place.bottom - place.top, parent, menu, instance, nullptr);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
+    const int closedHeight = ScaleToDpi(row.height, dpi_);
     switch (row.kind) {
-        case ControlKind::Edit:
-            SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
-            break;
+        case ControlKind::Edit: SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0); break;
         case ControlKind::EditableDropDown:
             SendMessageW(hwnd, CB_LIMITTEXT, 0, 0);
-            SetClosedHeight(hwnd, row.height);
+            SetClosedHeight(hwnd, closedHeight);
             // A combo box ignores the text it is created with; an empty one it has already.
             if (!text.empty()) SetWindowTextW(hwnd, text.c_str());
             break;
-        case ControlKind::DropDownList:
-            SetClosedHeight(hwnd, row.height);
-            break;
-        default:
-            break;
+        case ControlKind::DropDownList: SetClosedHeight(hwnd, closedHeight); break;
+        default: break;
     }
     return hwnd;
 }

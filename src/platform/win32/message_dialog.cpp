@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/modal_scope.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window.h"
 
@@ -74,10 +76,10 @@ std::vector<WORD> EmptyTemplate() {
 }
 
 void Layout(HWND dialog, DialogState& state) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    state.font.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+    // The message font at the dialog's own DPI: the system's is the one of the screen at logon.
+    const UINT dpi = DpiOfWindow(dialog);
+    NONCLIENTMETRICSW metrics = NonClientMetricsAt(dpi);
+    if (metrics.cbSize) state.font.reset(CreateFontIndirectW(&metrics.lfMessageFont));
     const HFONT font = state.font ? state.font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
     // Dialog units of the message font, as a message box measures its margins and button.
@@ -117,8 +119,7 @@ void Layout(HWND dialog, DialogState& state) {
 
     const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const RECT frame = FrameAround(RECT{0, 0, clientWidth, clientHeight}, style, exStyle, dpi);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     SetWindowPos(dialog, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
@@ -156,6 +157,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 void ShowMessageDialog(HWND owner, const Text& caption, const Text& text) {
     DialogState state{WideFromUtf8(caption), WideFromUtf8(text), {}};
     const std::vector<WORD> dialogTemplate = EmptyTemplate();
+    const ModalScope scope;
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
                             owner, DialogProc, reinterpret_cast<LPARAM>(&state));
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The message dialog: modal, no icon, the text word-wrapped to at most half the screen's width
-// in the system's message font, the dialog sized to the text and centred on the screen, one
-// "OK" button that Enter and Escape both press. Ctrl+C (and Ctrl+Insert) copies the text to the
-// clipboard, as a system message box does, with CR LF line ends.
+// in the system's message font at the dialog's DPI, the dialog sized to the text and centred on
+// the screen, one "OK" button that Enter and Escape both press. Ctrl+C (and Ctrl+Insert) copies
+// the text to the clipboard, as a system message box does, with CR LF line ends.
 #include <windows.h>
 
 #include "platform/text.h"
 
 namespace velmora::win32 {
 
-// Returns when the dialog is closed. `owner` is disabled while it is open.
+// Returns when the dialog is closed. Shown inside a ModalScope: `owner` and every other window
+// of the program are disabled while it is open.
 void ShowMessageDialog(HWND owner, const Text& caption, const Text& text);
 
 }  // namespace velmora::win32
