@@ -233,6 +233,7 @@ TEST_P(WindowMenu, EachEntryDoesWhatItSaysAndNothingMore) {
                                        ? "Вернуть Internet Explorer его собственные User-Agent и язык?"
                                        : "Вернуть Firefox его собственный User-Agent?");
         EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+        EXPECT_FALSE(app.MainWindow().Enabled()) << "the question holds the whole program";
         question.Press(*row.answer);
     }
     if (row.message) {
@@ -240,6 +241,7 @@ TEST_P(WindowMenu, EachEntryDoesWhatItSaysAndNothingMore) {
         EXPECT_EQ(box.Text(), row.message(scene));
         EXPECT_EQ(box.Caption(), "Velmora");
         EXPECT_EQ(box.HasIcon(), row.errorBox) << "an error box has its icon, a message none";
+        EXPECT_FALSE(app.MainWindow().Enabled()) << "the box holds the whole program";
         box.Press(IDOK);
     }
     EXPECT_TRUE(app.NoDialogWithin(300ms)) << "one box at most after the question";
