@@ -105,6 +105,12 @@ private:
 
 // What one row of the table arranges, and what it looks at afterwards.
 struct Scene {
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // However a row ends, its folder can go: Wine will not delete a read-only file.
+    ~Scene() { SetFileAttributesW(firefox.DefaultsFile().c_str(), FILE_ATTRIBUTE_NORMAL); }
+
     FirefoxFolder firefox{"// mine\npref(\"a\", 1);\n" + testing::kFiveAddedLines};
     std::unique_ptr<ChangesDenied> denied;
     velmora::Text folder = firefox.Path();  // what is typed into Edit1
@@ -197,7 +203,6 @@ const Row kRows[] = {
      [](Scene& s) { SetFileAttributesW(s.firefox.DefaultsFile().c_str(), FILE_ATTRIBUTE_READONLY); }, IDYES,
      [](Scene&) { return velmora::Text("File access denied."); }, true,
      [](Scene& s, const Velmora&) {
-         SetFileAttributesW(s.firefox.DefaultsFile().c_str(), FILE_ATTRIBUTE_NORMAL);
          EXPECT_EQ(s.firefox.Content(), "// mine\npref(\"a\", 1);\n" + testing::kFiveAddedLines);
          EXPECT_FALSE(s.firefox.TemporaryExists());
      }},
