@@ -117,7 +117,7 @@ int wmain(int argc, wchar_t** argv) {
             switch (which) {
                 case 0:
                     if (const auto opened = directory.OpenFolder(folderText))
-                        complete = complete && velmora::EmptyCookieFolder(*opened) == 0;
+                        complete = complete && velmora::EmptyCookieFolder(*opened).stayed == 0;
                     else
                         complete = false;
                     break;

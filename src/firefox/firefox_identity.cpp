@@ -64,9 +64,17 @@ Text NormaliseFirefoxFolder(TextBox& edit) {
 // The temporary file takes the defaults file's place only whole: a refusal leaves the defaults
 // file as it was. Windows will not replace a read-only file but some file systems would, so the
 // attribute is asked first and answered the way Windows does.
-void PutInPlace(FileSystem& files, const Text& temporaryFile, const Text& defaultsFile) {
+void PutInPlace(FileSystem& files, ReplacementFile& temporaryFile, const Text& defaultsFile) {
     if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
-    files.Replace(temporaryFile, defaultsFile);
+    temporaryFile.PutInPlace();
+}
+
+// What stands in the temporary file's place and is not an old temporary file that the run may
+// remove: a link, a folder, a file with another name besides.
+Text ForeignTemporaryEntryMessage(const Text& temporaryFile) {
+    return "На месте временного файла «" + temporaryFile +
+           "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите его и "
+           "повторите попытку.";
 }
 
 // Every Firefox since 4.0 keeps its own defaults in omni.ja and reads each *.js file of
@@ -100,33 +108,33 @@ Text DefaultsFileOf(const Text& folder) { return DefaultsFolderOf(folder) + "\\f
 // What the rewrite does to the lines, from the old file's to the new one's.
 using LineRule = std::function<void(LineReader&, LineWriter&)>;
 
-// Writes the defaults file anew through the temporary file beside it: `rule` copies the old
-// file's lines (none when it does not exist) into the temporary file, which is flushed and then
-// takes the old file's place in one step. On any failure the temporary file goes and the
-// defaults file stays as it was.
-void RewriteDefaultsFile(FileSystem& files, const Text& folder, bool defaultsExists, const LineRule& rule) {
+// Writes the defaults file anew through a temporary file beside it that is the program's own
+// (FileSystem::CreateReplacement): `rule` copies the old file's lines (none when it does not
+// exist) into it, and it takes the old file's place in one step. False, with the message shown
+// and nothing changed, when something else stands in the temporary file's place.
+bool RewriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder, bool defaultsExists,
+                         const LineRule& rule) {
     const Text defaultsFile = DefaultsFileOf(folder);
     const Text temporaryFile = defaultsFile + ".tmp";
-    std::unique_ptr<OutputFile> output = files.CreateForWriting(temporaryFile);
-    try {
-        // The input closes however the run ends (its owner's destructor), so a failed run
-        // leaves nothing open that would make the next one fail.
-        const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
-        LineReader reader(*input);
-        LineWriter writer(*output);
-        rule(reader, writer);
-        writer.Close();
-        input->Close();
-
-        PutInPlace(files, temporaryFile, defaultsFile);
-    } catch (...) {
-        // Whatever ended the run (a refused file, a full disk, memory), the half-written copy
-        // goes: on a full disk it holds the very space the user needs back. It is closed first,
-        // since an open file cannot be removed.
-        output.reset();
-        files.Delete(temporaryFile);
-        throw;
+    // Whatever ends the run before the file is in place (a refused file, a full disk, memory), the
+    // half-written copy goes with its owner: on a full disk it holds the very space the user needs
+    // back. The input closes with its owner too, so a failed run leaves nothing open that would
+    // make the next one fail.
+    const std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
+    if (!output) {
+        dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
+        return false;
     }
+    const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
+
+    LineReader reader(*input);
+    LineWriter writer(*output);
+    rule(reader, writer);
+    writer.Close();
+    input->Close();
+
+    PutInPlace(files, *output, defaultsFile);
+    return true;
 }
 
 // Writes nowhere: for reading the lines a rule would keep without writing them.
@@ -179,10 +187,10 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     // The line is made, in the file's encoding, before the first byte is written.
     const Text overrideLine =
         OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
-    RewriteDefaultsFile(files, folder, defaultsExists, [&](LineReader& reader, LineWriter& writer) {
-        RewriteDefaultsLines(reader, writer, overrideLine);
-    });
-    dialogs.ShowMessage(kSuccess);
+    const bool written = RewriteDefaultsFile(
+        files, dialogs, folder, defaultsExists,
+        [&](LineReader& reader, LineWriter& writer) { RewriteDefaultsLines(reader, writer, overrideLine); });
+    if (written) dialogs.ShowMessage(kSuccess);
 }
 
 Text FirefoxUserAgentShown(const Text& typed, FileSystem& files) {
@@ -216,8 +224,10 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
     // the file, and the installation is as it was found.
     const bool removeWhenEmpty = !found.kept && files.FileExists(folder + "omni.ja");
     if (!removeWhenEmpty || !RemoveDefaultsFile(files, directory, folder)) {
-        RewriteDefaultsFile(files, folder, true,
-                            [](LineReader& reader, LineWriter& writer) { RemoveIdentityLines(reader, writer); });
+        const bool written =
+            RewriteDefaultsFile(files, dialogs, folder, true,
+                                [](LineReader& reader, LineWriter& writer) { RemoveIdentityLines(reader, writer); });
+        if (!written) return;
     }
     dialogs.ShowMessage(kSuccess);
 }

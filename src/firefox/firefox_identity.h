@@ -22,11 +22,15 @@ struct FirefoxPage {
 // for writing. Rewrites <folder>defaults\pref\firefox.js, or creates it in a folder that is a
 // Firefox installation without one (omni.ja and a defaults\pref\ folder); any other folder
 // without the file shows "Неверный путь к Firefox" and touches nothing. The new content is
-// written to firefox.js.tmp beside it, line by line with every override line replaced by the
-// chosen identity (or the five lines added), and put in the file's place in one step; then the
-// success message. A failure raises (IoError for the files): the defaults file is then as it was
-// (a read-only one counts as "File access denied"), both files are closed, and a temporary file
-// that the run created is gone.
+// written to firefox.js.tmp beside it, created new as the program's own (an old one from a killed
+// run is removed first), line by line with every override line replaced by the chosen identity
+// (or the five lines added), and put in the file's place in one step; then the success message.
+// When something else holds the temporary file's place (a link, a folder, a file with another
+// name besides), "На месте временного файла «<path>» находится ссылка, папка или файл с
+// несколькими именами. Ничего не изменено: удалите его и повторите попытку." is shown and
+// nothing is touched. A failure raises (IoError for the files): the defaults file is then as it
+// was (a read-only one counts as "File access denied"), both files are closed, and a temporary
+// file that the run created is gone.
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs);
 
 // The Firefox line of Показать User-Agent, for the folder as typed (a final backslash is taken

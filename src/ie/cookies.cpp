@@ -1,5 +1,6 @@
 #include "ie/cookies.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -86,26 +87,40 @@ bool IsCookieFolderPath(const Text& path) {
     return depth > 0;
 }
 
-std::size_t EmptyCookieFolder(Folder& folder) {
-    std::size_t stayed = 0;
+CookieFolderOutcome EmptyCookieFolder(Folder& folder) {
+    CookieFolderOutcome outcome;
+    // The names of the files whose deletion was set, and of the entries left as links: a listing
+    // after the deletions tells which of the files are still there (under Wine a deletion goes by
+    // path when the handle closes, and nothing reports one that did not happen).
+    std::set<std::u16string> deleted;
+    std::set<std::u16string> links;
     std::u16string name;
     while (folder.Next(name)) {
         if (name == u"." || name == u"..") continue;
         switch (folder.RemoveFile(name)) {
-            case Removal::Removed:
+            case Removal::Removed: deleted.insert(name); break;
+            case Removal::Elsewhere: links.insert(name); break;
             case Removal::Missing:
-            case Removal::Elsewhere: break;
-            case Removal::Folder: folder.ClearAttributes(name); break;
+            case Removal::Folder: break;
             case Removal::Refused:
                 // Each file ends as if its attributes were cleared before the delete: the removal
                 // clears them itself when that is what stands in its way (read-only), and a file
                 // that stays for another cause has them cleared all the same.
                 folder.ClearAttributes(name);
-                ++stayed;
+                ++outcome.stayed;
                 break;
         }
     }
-    return stayed;
+    folder.Restart();
+    while (folder.Next(name)) {
+        if (deleted.erase(name)) {
+            folder.ClearAttributes(name);
+            ++outcome.stayed;
+        } else if (links.erase(name)) {
+            ++outcome.leftAsLinks;
+        }
+    }
+    return outcome;
 }
 
 void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs) {
@@ -118,7 +133,7 @@ void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs) 
     const Text path = key->ValueExists("Cookies") ? key->ReadString("Cookies") : Text();
     const auto folder = IsCookieFolderPath(path) ? directory.OpenFolder(path) : nullptr;
     if (!folder) return dialogs.ShowMessage("Директория с Cookies не найдена");
-    const std::size_t stayed = EmptyCookieFolder(*folder);
+    const std::size_t stayed = EmptyCookieFolder(*folder).stayed;
     if (stayed == 0) return dialogs.ShowMessage("Cookies успешно очищен");
     dialogs.ShowMessage("Cookies очищен не полностью: не удалось удалить файлов: " + std::to_string(stayed));
 }

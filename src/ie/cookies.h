@@ -27,12 +27,19 @@ void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs);
 // allowed.
 bool IsCookieFolderPath(const Text& path);
 
+// What emptying a cookie folder left.
+struct CookieFolderOutcome {
+    std::size_t stayed = 0;       // files that stay
+    std::size_t leftAsLinks = 0;  // entries left alone as links or reparse points, still there
+};
+
 // Deletes every file directly inside `folder`, in its listing's order, and answers how many files
 // stay. Read-only, hidden and system files go too; one that stays (in use without delete sharing,
-// access denied) has its attributes cleared all the same, and is counted. Subfolders stay, their
-// contents untouched (their own attributes cleared). Links and reparse points are left as they
-// are, what they lead to too, and are not counted: they are no cookie files. The folder's own "."
-// and ".." are skipped. Never throws.
-std::size_t EmptyCookieFolder(Folder& folder);
+// access denied, or listed again once every deletion is done, whatever kept it) has its attributes
+// cleared all the same, and is counted. Subfolders are left exactly as they are, their attributes
+// and contents too, and are not counted. Links and reparse points are left as they are, what they
+// lead to too, and are not counted as files that stay: they are no cookie files. The folder's own
+// "." and ".." are skipped. Never throws.
+CookieFolderOutcome EmptyCookieFolder(Folder& folder);
 
 }  // namespace velmora

@@ -14,7 +14,10 @@ namespace velmora {
 
 // What became of an entry that a folder was asked to remove.
 enum class Removal {
-    Removed,    // the file is gone, or goes as soon as the programs that share its deletion close it
+    Removed,    // the file itself was marked for deletion, which the system carries out when the
+                // programs that share its deletion close it; only a later listing shows whether it
+                // did (Wine carries it out by path, and drops it silently when that path no longer
+                // leads to the file, or when the Unix side refuses)
     Missing,    // no entry of the folder has that name (any more)
     Refused,    // a file that stays: held open without delete sharing, access denied, or a name
                 // the system lists but cannot open as itself
@@ -35,6 +38,12 @@ public:
     // back, whatever its kind or attributes: files, subfolders, links, and "." and ".." where the
     // system reports them, in the system's order. Any failure ends the listing; never throws.
     virtual bool Next(std::u16string& name) = 0;
+
+    // Starts the listing again at the folder's first entry, through the same open folder: the next
+    // Next gives the entries that are still there, and none that has gone since. Whether an entry
+    // made since comes too is the system's: Wine lists again the names its first listing read,
+    // those still there. Never throws.
+    virtual void Restart() = 0;
 
     // Removes the file that `name` names directly inside this folder, whatever its attributes: one
     // that does not delete as it is (read-only) has its read-only, hidden, system and archive

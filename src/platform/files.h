@@ -1,6 +1,7 @@
 #pragma once
 // The file operations the Firefox rewrite needs: raw byte streams over whole files, the
-// existence and read-only tests, a one-step replace and delete. Paths are the program's text
+// existence and read-only tests, and a replacement file that is the program's own from its
+// creation to the one step that puts it in place. Paths are the program's text
 // joined by plain concatenation; nothing here normalises them. File content is bytes, never
 // converted. The Win32 implementation is platform/win32/files_win32.h; tests use an in-memory
 // double that passes the same contract tests.
@@ -55,6 +56,22 @@ public:
     virtual void Close() = 0;
 };
 
+// A new file that is to take the place of another (FileSystem::CreateReplacement), held through
+// its own handle from its creation on. Write appends as OutputFile's does; Close makes what was
+// written durable and ends the writing, but keeps the file open, by this owner alone, for
+// PutInPlace. Destroying it before PutInPlace has succeeded removes the file through that same
+// handle, never by a name that something else may have taken since, ignoring any failure.
+class ReplacementFile : public OutputFile {
+public:
+    // Closes the writing if Close has not, then puts the file in the place of the target named at
+    // its creation, in one step, through its own handle: afterwards the target has this file's
+    // content and the temporary name is gone; when it throws, the target is as it was. A target
+    // that is a link is replaced as itself: what it leads to is never written. Returns once the
+    // content is on the disk. Throws IoError with the system's code when the system refuses (5 for
+    // a target that another program holds open, or a folder).
+    virtual void PutInPlace() = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -68,12 +85,17 @@ public:
     // nothing and for one the system refuses; never throws.
     virtual bool FolderExists(const Text& path) = 0;
 
-    // Creates the file, or empties an existing one, and opens it for writing. While it is
-    // open, others may read it but not write, delete or move it. Throws IoError with the
-    // system's code when that fails (5 for a read-only file, 32 when another holder of the
-    // file does not allow writing, 3 for a missing folder or a path too long); a file that
-    // existed is then unchanged.
-    virtual std::unique_ptr<OutputFile> CreateForWriting(const Text& path) = 0;
+    // Creates the file `temporaryPath` new, as the program's own, to take the place of `target`
+    // (a name in the same folder, which need not exist), and opens it for writing. While it is
+    // open, others may read it but not write, delete or move it. An entry already at
+    // `temporaryPath` (left by a run that was killed) is removed first, as itself, when it is a
+    // plain file with one name; anything else there (a link, a dangling one too, a reparse point,
+    // a folder, a file with another name besides) is never opened for writing, followed or
+    // removed: the answer is then null, with nothing changed. Throws IoError with the system's
+    // code when that fails (5 for an old file there that is read-only, 32 for one that another
+    // program holds open, 3 for a missing folder or a path too long); everything is then as it
+    // was.
+    virtual std::unique_ptr<ReplacementFile> CreateReplacement(const Text& temporaryPath, const Text& target) = 0;
 
     // Opens an existing file for reading. While it is open, others may read it but not write,
     // delete or move it. Throws IoError with the system's code when that fails (2 for a
@@ -83,17 +105,6 @@ public:
     // True when `path` names an existing entry with the read-only attribute. False for any
     // other entry and for a path that names nothing or that the system refuses; never throws.
     virtual bool IsReadOnly(const Text& path) = 0;
-
-    // Puts the file `from` in the place of `to` in one step: afterwards `to` has the content
-    // of `from` and `from` is gone, or, when it throws, both are as they were. `to` need not
-    // exist. Returns once the change is on the disk. Throws IoError with the system's code
-    // when the system refuses (2 when `from` is missing; a `to` held open without sharing
-    // deletion is refused too).
-    virtual void Replace(const Text& from, const Text& to) = 0;
-
-    // Removes the file when it can; a file that is missing, read-only or held open stays as it
-    // is. Never throws.
-    virtual void Delete(const Text& path) = 0;
 };
 
 }  // namespace velmora

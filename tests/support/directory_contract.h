@@ -25,6 +25,7 @@
 //   unsigned AttributesOf(const std::u16string& name);         // read-only, hidden, system bits
 //   unsigned OutsideAttributesOf(const std::u16string& name);
 //   auto HoldWithoutDeleteSharing(const std::u16string& name); // another program's, while it lives
+//   auto HoldSharingDeletion(const std::u16string& name);      // likewise, sharing deletion
 // Attributes are MemoryDirectory's bits: kReadOnly, kHidden, kSystem.
 #include <gtest/gtest.h>
 
@@ -170,6 +171,37 @@ TYPED_TEST_P(DirectoryContract, RemoveFileRemovesAFileWhateverItsAttributesAndLe
     EXPECT_EQ(env.ContentOf(u"held.txt"), std::nullopt);
 }
 
+// A listing started again shows what is still there: what was removed is gone, and a file that
+// another program holds while sharing its deletion is there exactly as long as the system keeps it
+// (under Wine until its last handle closes). Whether an entry made since shows is the system's
+// (Wine lists again the names of the first listing that are still there).
+TYPED_TEST_P(DirectoryContract, RestartListsWhatIsStillThere) {
+    auto& env = this->environment;
+    env.MakeFile(u"plain.txt", "plain", 0);
+    env.MakeFile(u"shared.txt", "shared", kHidden);
+    env.MakeFile(u"kept.txt", "kept", 0);
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(this->Listed(*folder), (std::vector<std::u16string>{u"kept.txt", u"plain.txt", u"shared.txt"}));
+    const auto without = [](std::vector<std::u16string> names, const std::u16string& made) {
+        names.erase(std::remove(names.begin(), names.end(), made), names.end());
+        return names;
+    };
+    {
+        auto holder = env.HoldSharingDeletion(u"shared.txt");
+        EXPECT_EQ(folder->RemoveFile(u"plain.txt"), Removal::Removed);
+        EXPECT_EQ(folder->RemoveFile(u"shared.txt"), Removal::Removed);
+        env.MakeFile(u"new.txt", "new", 0);
+        folder->Restart();
+        std::vector<std::u16string> expected{u"kept.txt"};
+        if (env.Exists(u"shared.txt")) expected.push_back(u"shared.txt");
+        EXPECT_EQ(without(this->Listed(*folder), u"new.txt"), expected);
+    }
+    EXPECT_FALSE(env.Exists(u"shared.txt")) << "gone once its holder has closed it";
+    folder->Restart();
+    EXPECT_EQ(without(this->Listed(*folder), u"new.txt"), std::vector<std::u16string>{u"kept.txt"});
+}
+
 TYPED_TEST_P(DirectoryContract, ANameThatIsNoEntryByItselfIsRefusedUntouched) {
     auto& env = this->environment;
     env.MakeParentFile(u"victim.txt", "victim");
@@ -241,7 +273,7 @@ TYPED_TEST_P(DirectoryContract, ClearAttributesClearsFilesAndSubfolders) {
 REGISTER_TYPED_TEST_SUITE_P(DirectoryContract, ListsEveryEntryByItsExactName, OpensOnlyAFolderBelowAVolumeRoot,
                             RemoveFileRemovesTheNamedFileAndNothingElse,
                             RemoveFileRemovesAFileWhateverItsAttributesAndLeavesWhatItMayNot,
-                            ANameThatIsNoEntryByItselfIsRefusedUntouched, ALinkIsNeverFollowed,
-                            ClearAttributesClearsFilesAndSubfolders);
+                            RestartListsWhatIsStillThere, ANameThatIsNoEntryByItselfIsRefusedUntouched,
+                            ALinkIsNeverFollowed, ClearAttributesClearsFilesAndSubfolders);
 
 }  // namespace velmora::testing

@@ -15,6 +15,8 @@
 //   auto HoldOpenForWriting(const Text& path);      // another program's handle (write access,
 //                                                  // sharing reading and writing, not deletion)
 //                                                  // while the result lives
+//   void MakeSymlink(const Text& path, const Text& target);   // a symbolic link as Unix makes it
+//   void MakeHardLink(const Text& path, const Text& existing); // a second name of a file
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,10 +29,12 @@
 
 namespace velmora::testing {
 
-inline void WriteWhole(FileSystem& files, const Text& path, const std::string& bytes) {
-    auto out = files.CreateForWriting(path);
+// A replacement of `target` by way of `temporary`, holding `bytes`, put in place.
+inline void ReplaceWhole(FileSystem& files, const Text& temporary, const Text& target, const std::string& bytes) {
+    auto out = files.CreateReplacement(temporary, target);
+    ASSERT_TRUE(out) << "no replacement file";
     out->Write(bytes.data(), bytes.size());
-    out->Close();
+    out->PutInPlace();
 }
 
 inline std::string ReadWhole(FileSystem& files, const Text& path, std::size_t chunk = 4096) {
@@ -95,41 +99,138 @@ TYPED_TEST_P(FileSystemContract, FolderExistsOnlyForFolders) {
     EXPECT_FALSE(this->files.FolderExists(env.Path("defaults\\pre?")));
 }
 
-TYPED_TEST_P(FileSystemContract, CreateForWritingCreatesOrEmptiesAndKeepsWhatIsWritten) {
+TYPED_TEST_P(FileSystemContract, AReplacementIsANewFileThatTakesTheTargetsPlaceWhole) {
     auto& env = this->environment;
-    const Text path = env.Path("new.tmp");
-    auto out = this->files.CreateForWriting(path);
-    EXPECT_EQ(env.ContentOf(path), std::string()) << "exists and is empty once created";
+    const Text temporary = env.Path("firefox.js.tmp");
+    const Text target = env.Path("firefox.js");
+    env.MakeFile(target, "old");
+    auto out = this->files.CreateReplacement(temporary, target);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(env.ContentOf(temporary), std::string()) << "exists and is empty once created";
     out->Write("ab\0c", 4);
     out->Write("\r\n", 2);
     out->Close();
     out->Close();
-    EXPECT_EQ(env.ContentOf(path), std::string("ab\0c\r\n", 6));
+    EXPECT_EQ(env.ContentOf(target), "old") << "nothing in place before PutInPlace";
+    out->PutInPlace();
+    EXPECT_EQ(env.ContentOf(target), std::string("ab\0c\r\n", 6));
+    EXPECT_EQ(env.ContentOf(temporary), std::nullopt);
+    out.reset();
+    EXPECT_EQ(env.ContentOf(target), std::string("ab\0c\r\n", 6)) << "dropping it once in place changes nothing";
 
-    env.MakeFile(env.Path("old.tmp"), "old content");
-    this->files.CreateForWriting(env.Path("old.tmp"))->Close();
-    EXPECT_EQ(env.ContentOf(env.Path("old.tmp")), std::string());
+    ReplaceWhole(this->files, env.Path("b.tmp"), env.Path("b.js"), "b");
+    EXPECT_EQ(env.ContentOf(env.Path("b.js")), "b") << "the target need not exist";
 }
 
-TYPED_TEST_P(FileSystemContract, CreateForWritingRefusesWithTheSystemCode) {
+// Dropped before it is in place, whether written, closed or refused, the file goes and the target
+// stays as it was.
+TYPED_TEST_P(FileSystemContract, AReplacementDroppedBeforeItIsInPlaceGoes) {
     auto& env = this->environment;
-    env.MakeFile(env.Path("locked.tmp"), "keep");
-    env.SetReadOnly(env.Path("locked.tmp"), true);
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateForWriting(env.Path("locked.tmp")); }), 5u);
-    EXPECT_EQ(env.ContentOf(env.Path("locked.tmp")), "keep");
-
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateForWriting(env.Path("missing\\new.tmp")); }), 3u);
-    EXPECT_EQ(env.ContentOf(env.Path("missing\\new.tmp")), std::nullopt);
-
-    env.MakeFolder(env.Path("folder"));
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateForWriting(env.Path("folder")); }), 5u);
-
-    env.MakeFile(env.Path("held.tmp"), "keep");
-    {
-        auto holder = env.HoldOpenForWriting(env.Path("held.tmp"));
-        EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateForWriting(env.Path("held.tmp")); }), 32u);
+    const Text temporary = env.Path("firefox.js.tmp");
+    const Text target = env.Path("firefox.js");
+    env.MakeFile(target, "old");
+    for (const bool close : {false, true}) {
+        auto out = this->files.CreateReplacement(temporary, target);
+        ASSERT_TRUE(out);
+        out->Write("new", 3);
+        if (close) out->Close();
+        out.reset();
+        EXPECT_EQ(env.ContentOf(temporary), std::nullopt) << close;
+        EXPECT_EQ(env.ContentOf(target), "old") << close;
     }
-    EXPECT_EQ(env.ContentOf(env.Path("held.tmp")), "keep");
+    {
+        auto holder = env.HoldOpenForWriting(target);
+        auto out = this->files.CreateReplacement(temporary, target);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(IoErrorCodeOf([&] { out->PutInPlace(); }), 5u) << "a target held open is not replaced";
+        EXPECT_EQ(env.ContentOf(target), "old");
+    }
+    EXPECT_EQ(env.ContentOf(temporary), std::nullopt);
+    env.MakeFolder(env.Path("folder"));
+    auto out = this->files.CreateReplacement(env.Path("folder.tmp"), env.Path("folder"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(IoErrorCodeOf([&] { out->PutInPlace(); }), 5u) << "a folder is not replaced";
+    out.reset();
+    EXPECT_EQ(env.ContentOf(env.Path("folder.tmp")), std::nullopt);
+}
+
+// An old temporary file (of a run that was killed) is removed as itself and made anew; one that
+// cannot be removed is refused with the system's code and stays as it was.
+TYPED_TEST_P(FileSystemContract, AnOldTemporaryFileIsRemovedFirstOrRefusedWithTheSystemCode) {
+    auto& env = this->environment;
+    const Text temporary = env.Path("firefox.js.tmp");
+    const Text target = env.Path("firefox.js");
+    env.MakeFile(temporary, "left by a killed run");
+    ReplaceWhole(this->files, temporary, target, "new");
+    EXPECT_EQ(env.ContentOf(target), "new");
+    EXPECT_EQ(env.ContentOf(temporary), std::nullopt);
+
+    env.MakeFile(temporary, "keep");
+    env.SetReadOnly(temporary, true);
+    EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateReplacement(temporary, target); }), 5u);
+    EXPECT_EQ(env.ContentOf(temporary), "keep");
+    env.SetReadOnly(temporary, false);
+    {
+        auto holder = env.HoldOpenForWriting(temporary);
+        EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateReplacement(temporary, target); }), 32u);
+    }
+    EXPECT_EQ(env.ContentOf(temporary), "keep");
+    EXPECT_EQ(env.ContentOf(target), "new");
+
+    EXPECT_EQ(IoErrorCodeOf([&] {
+                  this->files.CreateReplacement(env.Path("missing\\firefox.js.tmp"), env.Path("missing\\firefox.js"));
+              }),
+              3u);
+}
+
+// Whatever else stands in the temporary file's place is never written, followed or removed, and
+// neither is what it leads to.
+TYPED_TEST_P(FileSystemContract, ATemporaryPlaceHeldByALinkOrFolderIsRefusedWithNothingChanged) {
+    auto& env = this->environment;
+    const Text outside = env.Path("outside.txt");
+    const struct {
+        const char* name;
+        void (*plant)(TypeParam& fs, const Text& temporary, const Text& target, const Text& outside);
+    } cases[] = {
+        {"symbolic link to an outside file", [](auto& fs, auto& t, auto&, auto& o) { fs.MakeSymlink(t, o); }},
+        {"symbolic link to the target", [](auto& fs, auto& t, auto& target, auto&) { fs.MakeSymlink(t, target); }},
+        {"dangling symbolic link", [](auto& fs, auto& t, auto&, auto& o) { fs.MakeSymlink(t, o + ".missing"); }},
+        {"hard link to an outside file", [](auto& fs, auto& t, auto&, auto& o) { fs.MakeHardLink(t, o); }},
+        {"hard link to the target", [](auto& fs, auto& t, auto& target, auto&) { fs.MakeHardLink(t, target); }},
+        {"folder", [](auto& fs, auto& t, auto&, auto&) { fs.MakeFolder(t); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text folder = env.Path("case" + std::to_string(++n));
+        env.MakeFolder(folder);
+        const Text target = folder + "\\firefox.js";
+        const Text temporary = target + ".tmp";
+        env.MakeFile(outside, "outside");
+        env.MakeFile(target, "old");
+        c.plant(env, temporary, target, outside);
+        EXPECT_EQ(this->files.CreateReplacement(temporary, target), nullptr);
+        EXPECT_EQ(env.ContentOf(outside), "outside");
+        EXPECT_EQ(env.ContentOf(target), "old");
+    }
+}
+
+// A target that is a link is replaced as itself: what it leads to keeps its content.
+TYPED_TEST_P(FileSystemContract, PutInPlaceReplacesALinkAndNotWhatItLeadsTo) {
+    auto& env = this->environment;
+    const Text outside = env.Path("outside.txt");
+    env.MakeFile(outside, "outside");
+    env.MakeFolder(env.Path("symbolic"));
+    env.MakeSymlink(env.Path("symbolic\\firefox.js"), outside);
+    ReplaceWhole(this->files, env.Path("symbolic\\firefox.js.tmp"), env.Path("symbolic\\firefox.js"), "new");
+    EXPECT_EQ(env.ContentOf(env.Path("symbolic\\firefox.js")), "new");
+    EXPECT_EQ(env.ContentOf(outside), "outside");
+
+    env.MakeFolder(env.Path("hard"));
+    env.MakeHardLink(env.Path("hard\\firefox.js"), outside);
+    ReplaceWhole(this->files, env.Path("hard\\firefox.js.tmp"), env.Path("hard\\firefox.js"), "new");
+    EXPECT_EQ(env.ContentOf(env.Path("hard\\firefox.js")), "new");
+    EXPECT_EQ(env.ContentOf(outside), "outside");
 }
 
 TYPED_TEST_P(FileSystemContract, OpenForReadingReadsTheBytesThenZero) {
@@ -191,21 +292,23 @@ TYPED_TEST_P(FileSystemContract, OpenForReadingRefusesWithTheSystemCode) {
     EXPECT_EQ(IoErrorCodeOf([&] { this->files.OpenForReading(env.Path("held.js")); }), 32u);
 }
 
-// An open file shares reading only: what we write cannot be opened by us for reading, and
-// what we read cannot be created anew, until it is closed or its owner dropped.
+// An open file shares reading only: the replacement being written cannot be opened by us for
+// reading, and what we read cannot be replaced, until it is closed or its owner dropped.
 TYPED_TEST_P(FileSystemContract, OpenFilesShareReadingOnlyUntilClosed) {
     auto& env = this->environment;
     const Text path = env.Path("shared.js");
-    auto out = this->files.CreateForWriting(path);
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.OpenForReading(path); }), 32u);
-    out->Close();
-    auto in = this->files.OpenForReading(path);
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.CreateForWriting(path); }), 32u);
-    in.reset();
-    out = this->files.CreateForWriting(path);
+    auto out = this->files.CreateReplacement(path + ".tmp", path);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(IoErrorCodeOf([&] { this->files.OpenForReading(path + ".tmp"); }), 32u);
     out->Write("x", 1);
+    out->PutInPlace();
+    auto in = this->files.OpenForReading(path);
+    out = this->files.CreateReplacement(path + ".tmp", path);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(IoErrorCodeOf([&] { out->PutInPlace(); }), 5u) << "a file being read is not replaced";
+    in.reset();
     out.reset();
-    EXPECT_EQ(ReadWhole(this->files, path), "x") << "dropping the owner writes and closes";
+    EXPECT_EQ(ReadWhole(this->files, path), "x");
 }
 
 TYPED_TEST_P(FileSystemContract, IsReadOnlyOnlyForReadOnlyEntries) {
@@ -217,64 +320,13 @@ TYPED_TEST_P(FileSystemContract, IsReadOnlyOnlyForReadOnlyEntries) {
     EXPECT_FALSE(this->files.IsReadOnly(env.Path("missing.js")));
 }
 
-TYPED_TEST_P(FileSystemContract, ReplacePutsTheFileInPlaceInOneStep) {
-    auto& env = this->environment;
-    env.MakeFile(env.Path("firefox.js"), "old");
-    env.MakeFile(env.Path("firefox.js.tmp"), "new");
-    this->files.Replace(env.Path("firefox.js.tmp"), env.Path("firefox.js"));
-    EXPECT_EQ(env.ContentOf(env.Path("firefox.js")), "new");
-    EXPECT_EQ(env.ContentOf(env.Path("firefox.js.tmp")), std::nullopt);
-
-    env.MakeFile(env.Path("b.tmp"), "b");
-    this->files.Replace(env.Path("b.tmp"), env.Path("b.js"));
-    EXPECT_EQ(env.ContentOf(env.Path("b.js")), "b") << "the target need not exist";
-}
-
-TYPED_TEST_P(FileSystemContract, ReplaceRefusedLeavesBothFilesAsTheyWere) {
-    auto& env = this->environment;
-    env.MakeFile(env.Path("firefox.js"), "old");
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.Replace(env.Path("missing.tmp"), env.Path("firefox.js")); }), 2u);
-    EXPECT_EQ(env.ContentOf(env.Path("firefox.js")), "old");
-
-    env.MakeFile(env.Path("firefox.js.tmp"), "new");
-    {
-        auto holder = env.HoldOpenForWriting(env.Path("firefox.js"));
-        EXPECT_EQ(IoErrorCodeOf([&] { this->files.Replace(env.Path("firefox.js.tmp"), env.Path("firefox.js")); }),
-                  5u);
-    }
-    EXPECT_EQ(env.ContentOf(env.Path("firefox.js")), "old");
-    EXPECT_EQ(env.ContentOf(env.Path("firefox.js.tmp")), "new");
-
-    auto out = this->files.CreateForWriting(env.Path("open.tmp"));
-    EXPECT_EQ(IoErrorCodeOf([&] { this->files.Replace(env.Path("open.tmp"), env.Path("firefox.js")); }), 32u);
-    EXPECT_EQ(env.ContentOf(env.Path("firefox.js")), "old");
-}
-
-TYPED_TEST_P(FileSystemContract, DeleteRemovesWhatItCanAndNeverThrows) {
-    auto& env = this->environment;
-    env.MakeFile(env.Path("a.tmp"), "x");
-    this->files.Delete(env.Path("a.tmp"));
-    EXPECT_EQ(env.ContentOf(env.Path("a.tmp")), std::nullopt);
-    EXPECT_NO_THROW(this->files.Delete(env.Path("a.tmp")));
-    EXPECT_NO_THROW(this->files.Delete(env.Path("missing\\a.tmp")));
-
-    env.MakeFile(env.Path("locked.tmp"), "x");
-    env.SetReadOnly(env.Path("locked.tmp"), true);
-    this->files.Delete(env.Path("locked.tmp"));
-    EXPECT_EQ(env.ContentOf(env.Path("locked.tmp")), "x");
-
-    env.MakeFile(env.Path("held.tmp"), "x");
-    auto holder = env.HoldOpenForWriting(env.Path("held.tmp"));
-    this->files.Delete(env.Path("held.tmp"));
-    EXPECT_EQ(env.ContentOf(env.Path("held.tmp")), "x");
-}
-
 REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverItsTimeStamp, FolderExistsOnlyForFolders,
-                            CreateForWritingCreatesOrEmptiesAndKeepsWhatIsWritten,
-                            CreateForWritingRefusesWithTheSystemCode, OpenForReadingReadsTheBytesThenZero,
+                            AReplacementIsANewFileThatTakesTheTargetsPlaceWhole,
+                            AReplacementDroppedBeforeItIsInPlaceGoes,
+                            AnOldTemporaryFileIsRemovedFirstOrRefusedWithTheSystemCode,
+                            ATemporaryPlaceHeldByALinkOrFolderIsRefusedWithNothingChanged,
+                            PutInPlaceReplacesALinkAndNotWhatItLeadsTo, OpenForReadingReadsTheBytesThenZero,
                             SeekMovesTheReadPosition, OpenForReadingRefusesWithTheSystemCode,
-                            OpenFilesShareReadingOnlyUntilClosed, IsReadOnlyOnlyForReadOnlyEntries,
-                            ReplacePutsTheFileInPlaceInOneStep, ReplaceRefusedLeavesBothFilesAsTheyWere,
-                            DeleteRemovesWhatItCanAndNeverThrows);
+                            OpenFilesShareReadingOnlyUntilClosed, IsReadOnlyOnlyForReadOnlyEntries);
 
 }  // namespace velmora::testing

@@ -25,8 +25,10 @@ public:
         enum class Kind { File, Folder, Link } kind = Kind::File;
         std::string content;
         unsigned attributes = 0;
-        Text target;      // a link's: the path it leads to, outside this double's folders
-        int holders = 0;  // other programs' handles that do not share deletion
+        Text target;           // a link's: the path it leads to, outside this double's folders
+        int holders = 0;       // other programs' handles that do not share deletion
+        int sharers = 0;       // other programs' handles that share deletion
+        bool deleted = false;  // marked for deletion: goes when the last sharer closes it
         bool denied = false;
     };
 
@@ -63,6 +65,18 @@ public:
         ++At(folder, name).holders;
         const Text key = Key(folder);
         return {this, [this, key, name](void*) { --folders_.at(key).at(name).holders; }};
+    }
+
+    // Another program's handle that shares deletion, until the result is dropped. As under Wine, a
+    // file deleted meanwhile goes only when its last handle closes: it is listed until then.
+    std::shared_ptr<void> HoldSharingDeletion(const Text& folder, const std::u16string& name) {
+        ++At(folder, name).sharers;
+        const Text key = Key(folder);
+        return {this, [this, key, name](void*) {
+                    auto& entries = folders_.at(key);
+                    const auto it = entries.find(name);
+                    if (--it->second.sharers == 0 && it->second.deleted) entries.erase(it);
+                }};
     }
 
     // Looking at the outcome.
@@ -120,6 +134,11 @@ private:
             return true;
         }
 
+        void Restart() override {
+            started_ = false;
+            next_ = 0;
+        }
+
         Removal RemoveFile(std::u16string_view name) override {
             owner_.touched_.emplace_back(name);
             if (!IsNameByItself(name)) return Removal::Refused;
@@ -130,6 +149,10 @@ private:
             if (entry.kind == Entry::Kind::Link) return Removal::Elsewhere;
             if (entry.denied || entry.holders > 0) return Removal::Refused;
             if (entry.kind == Entry::Kind::Folder) return Removal::Folder;
+            if (entry.sharers > 0) {
+                it->second.deleted = true;  // listed until the last sharer closes it
+                return Removal::Removed;
+            }
             entries.erase(it);  // a read-only one too: its attributes are cleared first
             return Removal::Removed;
         }

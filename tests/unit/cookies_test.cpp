@@ -139,26 +139,29 @@ TEST_F(ClearIeCookiesTest, SubfoldersAndLinksStayUncountedAndWhatTheyLeadToUntou
     Clear();
     ExpectOutcome(kCleared);
     EXPECT_EQ(Left(), (std::vector<std::u16string>{u"folder-link", u"link.txt", u"sub"}));
-    EXPECT_EQ(directory.Find(kFolder, u"sub")->attributes, 0u) << "the subfolder's attributes are cleared";
+    EXPECT_EQ(directory.Find(kFolder, u"sub")->attributes, MemoryDirectory::kHidden) << "the subfolder is left alone";
     EXPECT_EQ(directory.Find(kFolder + "\\sub", u"inner.txt")->attributes, MemoryDirectory::kReadOnly)
         << "never entered";
     EXPECT_EQ(directory.Find("C:\\elsewhere", u"target.txt")->content, "target");
     EXPECT_EQ(directory.Find("C:\\elsewhere", u"target.txt")->attributes, MemoryDirectory::kReadOnly);
 }
 
-// Held open without delete sharing, access denied: each stays and is counted; the others go.
+// Held open without delete sharing, access denied, still there once deleted: each stays and is
+// counted; the others go.
 TEST_F(ClearIeCookiesTest, FilesThatStayAreCountedAndTheOthersGo) {
     directory.AddFile(kFolder, u"a.txt");
     directory.AddFile(kFolder, u"held.txt", "held", MemoryDirectory::kHidden);
     directory.AddFile(kFolder, u"denied.txt", "denied", MemoryDirectory::kSystem);
     directory.AddFile(kFolder, u"held read-only.txt", "x", MemoryDirectory::kReadOnly);
+    directory.AddFile(kFolder, u"shared.txt");
     directory.AddFile(kFolder, u"z.txt");
     directory.Deny(kFolder, u"denied.txt");
     const auto holder = directory.HoldWithoutDeleteSharing(kFolder, u"held.txt");
     const auto other = directory.HoldWithoutDeleteSharing(kFolder, u"held read-only.txt");
+    const auto sharer = directory.HoldSharingDeletion(kFolder, u"shared.txt");
     Clear();
-    ExpectOutcome(NotAllCleared(3));
-    EXPECT_EQ(Left(), (std::vector<std::u16string>{u"denied.txt", u"held read-only.txt", u"held.txt"}));
+    ExpectOutcome(NotAllCleared(4));
+    EXPECT_EQ(Left(), (std::vector<std::u16string>{u"denied.txt", u"held read-only.txt", u"held.txt", u"shared.txt"}));
     EXPECT_EQ(directory.Find(kFolder, u"held.txt")->attributes, 0u) << "cleared all the same";
     EXPECT_EQ(directory.Find(kFolder, u"denied.txt")->attributes, MemoryDirectory::kSystem);
 }

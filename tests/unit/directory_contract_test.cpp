@@ -56,6 +56,7 @@ public:
     auto HoldWithoutDeleteSharing(const std::u16string& name) {
         return directory_.HoldWithoutDeleteSharing(kFolder, name);
     }
+    auto HoldSharingDeletion(const std::u16string& name) { return directory_.HoldSharingDeletion(kFolder, name); }
 
 private:
     std::optional<std::string> Content(const Text& folder, const std::u16string& name) const {

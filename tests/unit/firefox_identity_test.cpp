@@ -270,6 +270,36 @@ TEST_F(FirefoxIdentity, AFailureLeavesTheDefaultsFileWholeAndNothingOpen) {
     }
 }
 
+// Something in the temporary file's place that the run may not remove as itself: the message names
+// it, and neither it, what it leads to, nor the defaults file changes.
+TEST_F(FirefoxIdentity, ALinkOrFolderInTheTemporaryPlaceIsRefusedWithNothingTouched) {
+    const Text outside = "C:\\Users\\Пётр\\secret.txt";
+    const Text message = "На месте временного файла «" + kTemporary +
+                         "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите "
+                         "его и повторите попытку.";
+    const struct {
+        const char* name;
+        void (*plant)(MemoryFileSystem&, const Text& outside);
+    } cases[] = {
+        {"symbolic link", [](MemoryFileSystem& f, const Text& o) { f.AddSymlink(kTemporary, o); }},
+        {"hard link", [](MemoryFileSystem& f, const Text& o) { f.AddHardLink(kTemporary, o); }},
+        {"folder", [](MemoryFileSystem& f, const Text&) { f.AddFolder(kTemporary); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files = MemoryFileSystem();
+        files.AddFile(kDefaults, kInput);
+        files.AddFile(outside, "secret");
+        c.plant(files, outside);
+        dialogs.messages.clear();
+        Apply();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{message});
+        EXPECT_EQ(files.ContentOf(kDefaults), kInput);
+        EXPECT_EQ(files.ContentOf(outside), "secret");
+        EXPECT_EQ(files.OpenHandles(), 0);
+    }
+}
+
 // Running out of memory is no file failure, and the temporary file goes all the same.
 TEST_F(FirefoxIdentity, RunningOutOfMemoryLeavesNoTemporaryFile) {
     files.AddFile(kDefaults, kInput);

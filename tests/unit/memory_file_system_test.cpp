@@ -17,6 +17,8 @@ public:
     void SetReadOnly(const Text& path, bool readOnly) { files_.SetReadOnly(path, readOnly); }
     void SetWriteTime(const Text&, int, int, int) {}  // the double keeps no times
     auto HoldOpenForWriting(const Text& path) { return files_.HoldOpenForWriting(path); }
+    void MakeSymlink(const Text& path, const Text& target) { files_.AddSymlink(path, target); }
+    void MakeHardLink(const Text& path, const Text& existing) { files_.AddHardLink(path, existing); }
 
 private:
     static constexpr const char* kScratch = "C:\\scratch";

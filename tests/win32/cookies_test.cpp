@@ -71,7 +71,8 @@ TEST_F(FixedKeysClearIeCookies, ASubfolderAndItsFilesStayUntouched) {
     EXPECT_EQ(folder.Content(L"sub\\inner.txt"), "inner");
     EXPECT_EQ(folder.Content(L"sub\\locked.txt"), "locked");
     EXPECT_TRUE(folder.Attributes(L"sub\\locked.txt") & FILE_ATTRIBUTE_READONLY) << "not entered";
-    EXPECT_EQ(folder.Attributes(L"sub") & kDosAttributes, 0u) << "the subfolder's attributes are cleared";
+    EXPECT_EQ(folder.Attributes(L"sub") & kDosAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN))
+        << "the subfolder keeps its attributes";
 }
 
 TEST_F(FixedKeysClearIeCookies, AFileInUseStaysAndIsCountedTheOthersGoAndASecondRunClearsAgain) {
@@ -95,6 +96,24 @@ TEST_F(FixedKeysClearIeCookies, AFileInUseStaysAndIsCountedTheOthersGoAndASecond
     EXPECT_FALSE(folder.Exists(L"new.txt"));
     EXPECT_TRUE(folder.Exists(L"held.txt"));
     CloseHandle(held);
+}
+
+// A file that another program holds while sharing its deletion is deleted, but Wine carries that
+// out only when the holder closes it: the message counts exactly the files still there.
+TEST_F(FixedKeysClearIeCookies, TheCountIsOfTheFilesStillThereOnceEveryDeletionIsDone) {
+    folder.MakeFile(L"a.txt");
+    folder.MakeFile(L"shared.txt", "shared", FILE_ATTRIBUTE_HIDDEN);
+    const HANDLE shared =
+        CreateFileW(folder.At(L"shared.txt").c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    PointCookiesAt(folder.Path());
+    Clear();
+    const bool left = folder.Exists(L"shared.txt");
+    ExpectAskedOnceThen({left ? kOneStayed : kCleared});
+    EXPECT_FALSE(folder.Exists(L"a.txt"));
+    CloseHandle(shared);
+    EXPECT_FALSE(folder.Exists(L"shared.txt")) << "gone once its holder has closed it";
 }
 
 // The mend: "." and ".." are skipped, so the cookie folder and its parent keep their attributes.

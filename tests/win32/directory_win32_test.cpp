@@ -3,6 +3,10 @@
 // as themselves, hard links, long paths, a link put in the opened folder's place.
 #include "platform/win32/directory_win32.h"
 
+#include <iostream>
+
+#include "ie/cookies.h"
+
 #include "../support/directory_contract.h"
 #include "../support/win32_scratch.h"
 #include "platform/win32/wide.h"
@@ -84,6 +88,13 @@ public:
     win32::UniqueFileHandle HoldWithoutDeleteSharing(const std::u16string& name) {
         win32::UniqueFileHandle file(::CreateFileW(At(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) ADD_FAILURE() << "cannot hold " << TextFromUtf16(name) << ": " << ::GetLastError();
+        return file;
+    }
+    win32::UniqueFileHandle HoldSharingDeletion(const std::u16string& name) {
+        win32::UniqueFileHandle file(::CreateFileW(At(name).c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, 0, nullptr));
         if (!file) ADD_FAILURE() << "cannot hold " << TextFromUtf16(name) << ": " << ::GetLastError();
         return file;
     }
@@ -248,7 +259,8 @@ TEST_F(Win32FolderOnRealFiles, AnEntryWhosePathIsLongerThanMaxPathIsRemoved) {
 
 // The opened folder moved away and another made at its path, holding a file of the same name:
 // that file is never touched. (Under Wine the removal is then lost altogether: Wine deletes by
-// the path the file was opened at, and only when that path still names the same file.)
+// the path the file was opened at, and only when that path still names the same file; the file
+// left is counted.)
 TEST_F(Win32FolderOnRealFiles, AFolderThatTookTheOpenedFoldersPathKeepsItsFiles) {
     env.MakeFile(u"cookie.txt", "old", 0);
     const auto folder = Open();
@@ -256,9 +268,138 @@ TEST_F(Win32FolderOnRealFiles, AFolderThatTookTheOpenedFoldersPathKeepsItsFiles)
     ASSERT_TRUE(::MoveFileW(env.Folder().c_str(), (env.Parent() + L"\\moved").c_str())) << ::GetLastError();
     ScratchFolder::MakeFolder(env.FolderPath());
     env.MakeFile(u"cookie.txt", "new", 0);
-    folder->RemoveFile(u"cookie.txt");
-    folder->ClearAttributes(u"cookie.txt");
+    const CookieFolderOutcome outcome = EmptyCookieFolder(*folder);
     EXPECT_EQ(env.ContentOf(u"cookie.txt"), "new");
+    const bool left =
+        ScratchFolder::ContentOf(Win32Environment::Utf8(env.Parent() + L"\\moved\\cookie.txt")).has_value();
+    EXPECT_EQ(outcome.stayed, left ? 1u : 0u) << "the count tells whether the file itself is left";
+}
+
+// Polls for `path` to exist, for two minutes at most: a busy machine may be slow to start a process.
+bool AppearsSoon(const std::wstring& path) {
+    for (int waited = 0; waited < 12000; ++waited) {
+        if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+// Exchanges two paths atomically, over and over, an even number of times in all, so that both end
+// where they were: until a stop file appears, or after ten minutes whatever happens to the test.
+// Marks its second exchange, and its end with the number of exchanges.
+constexpr const char* kSwapper = R"(import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+a, b, stop, running, stopped = (s.encode() for s in sys.argv[1:6])
+n, end = 0, time.monotonic() + 600
+while libc.renameat2(-100, a, -100, b, 2) == 0:
+    n += 1
+    if n == 2:
+        open(running, "w").close()
+    if n % 2 == 0 and (os.path.exists(stop) or time.monotonic() > end):
+        break
+with open(stopped + b".part", "w") as f:
+    f.write(str(n) + " " + os.strerror(ctypes.get_errno()))
+os.rename(stopped + b".part", stopped)
+)";
+
+// Runs the swapper on two paths, and stops it however the test ends.
+class Swapper {
+public:
+    Swapper(const std::wstring& folder, const std::wstring& a, const std::wstring& b)
+        : stop_(folder + L"\\stop"), running_(folder + L"\\running"), stopped_(folder + L"\\stopped") {
+        std::vector<std::string> arguments{kSwapper};
+        for (const auto& path : {a, b, stop_, running_, stopped_}) arguments.push_back(UnixPathOf(path).value_or(""));
+        launched_ = RunShell("python3 -c \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" >/dev/null 2>&1 &", arguments);
+        started_ = launched_ && AppearsSoon(running_);
+    }
+    Swapper(const Swapper&) = delete;
+    Swapper& operator=(const Swapper&) = delete;
+    ~Swapper() { Stop(); }
+
+    bool Started() const { return started_; }
+    // What it wrote at its end: the number of exchanges and the last error.
+    const std::string& Ended() const { return ended_; }
+    // Stops it and answers how many exchanges it made; -1 when it did not end, or ended on an odd
+    // number (the paths swapped).
+    int Stop() {
+        if (!launched_) return -1;
+        if (exchanges_ == -1) {
+            ScratchFolder::MakeFile(Win32Environment::Utf8(stop_), "");
+            const auto count =
+                AppearsSoon(stopped_) ? ScratchFolder::ContentOf(Win32Environment::Utf8(stopped_)) : std::nullopt;
+            ended_ = count.value_or("no end");
+            exchanges_ = count && !count->empty() && std::stoi(*count) % 2 == 0 ? std::stoi(*count) : -2;
+        }
+        return exchanges_ < 0 ? -1 : exchanges_;
+    }
+
+private:
+    std::wstring stop_, running_, stopped_;
+    bool launched_ = false;
+    bool started_ = false;
+    int exchanges_ = -1;  // -1 not yet stopped, -2 stopped in no good state
+    std::string ended_;
+};
+
+// Another process keeps exchanging the opened folder's path with a link to a folder that holds
+// files of the same names, while the cookie folder is emptied. Wine deletes by path when the
+// handle closes, and only if the path still leads to the same file at that moment, and reports
+// nothing; it names an entry opened while the path was swapped after the other folder, so that it
+// is taken for a link. So the count is checked against what is left: every file left is counted,
+// or was taken for a link and left alone. What the other folder lost, a swap between Wine's
+// look-up and its unlink, is shown, not asserted: nothing on the Windows side can prevent it.
+// A fresh folder in the test's working folder (the build tree), out of the prefix's user folders:
+// the prefix's start-up seals every link it finds there, and this one lives for seconds.
+class WorkingFolder {
+public:
+    WorkingFolder() {
+        wchar_t current[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, current);
+        path_ = std::wstring(current) + L"\\velmora-swap-" + std::to_wstring(::GetCurrentProcessId());
+        RemoveTree(path_);
+        ScratchFolder::MakeFolder(win32::Utf8FromWide(path_));
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    ~WorkingFolder() { RemoveTree(path_); }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+TEST_F(Win32FolderTest, EachAnswerTellsWhatIsLeftWhileAnotherProcessSwapsTheFolderWithALink) {
+    constexpr int kFiles = 2000;
+    const WorkingFolder base;  // removed last, when the link in it is gone
+    const std::wstring cookies = base.Path() + L"\\cookies", other = base.Path() + L"\\other";
+    ScratchFolder::MakeFolder(win32::Utf8FromWide(cookies));
+    ScratchFolder::MakeFolder(win32::Utf8FromWide(other));
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back("cookie" + std::to_string(i) + ".txt");
+        ScratchFolder::MakeFile(win32::Utf8FromWide(cookies) + "\\" + names.back(), "cookie");
+        ScratchFolder::MakeFile(win32::Utf8FromWide(other) + "\\" + names.back(), "other");
+    }
+    const auto folder = env.Dir().OpenFolder(win32::Utf8FromWide(cookies));
+    ASSERT_TRUE(folder);
+    const UnixEntry link = UnixEntry::Symlink(base.Path(), "swap", other);
+    Swapper swapper(base.Path(), cookies, base.Path() + L"\\swap");
+    ASSERT_TRUE(swapper.Started()) << "the swapping process did not start: " << (swapper.Stop(), swapper.Ended());
+
+    const CookieFolderOutcome outcome = EmptyCookieFolder(*folder);
+    const int exchanges = swapper.Stop();
+    ASSERT_GE(exchanges, 2) << "the swapping process did not end with the paths back: " << swapper.Ended();
+
+    std::size_t left = 0, otherLost = 0;
+    for (const auto& name : names) {
+        left += ScratchFolder::ContentOf(win32::Utf8FromWide(cookies) + "\\" + name).has_value();
+        otherLost += !ScratchFolder::ContentOf(win32::Utf8FromWide(other) + "\\" + name).has_value();
+    }
+    std::cout << kFiles << " files, " << exchanges << " exchanges: " << left << " left, " << outcome.stayed
+              << " of them counted, " << outcome.leftAsLinks << " taken for links; the other folder lost " << otherLost
+              << "\n";
+    EXPECT_EQ(outcome.stayed + outcome.leftAsLinks, left) << "every file left is counted or was taken for a link";
+    EXPECT_LT(left, names.size());
 }
 
 TEST_F(Win32FolderOnRealFiles, TheRootOfADriveOrAFolderThatResolvesToItIsRefused) {

@@ -5,8 +5,11 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <functional>
+
 #include "../support/firefox_expected.h"
 #include "../support/firefox_on_disk.h"
+#include "unix_side.h"
 
 namespace velmora::testing {
 namespace {
@@ -16,6 +19,16 @@ const std::string& kOverride = kStartupOverrideLine;
 const std::string& kFiveLines = kFiveAddedLines;
 
 class FirefoxIdentityOnDisk : public FirefoxPageOnDisk {
+public:
+    // A link made on the Unix side in firefox.js.tmp's place, leading to `target`.
+    std::optional<UnixEntry> PlantLink(UnixEntry (*make)(const std::wstring&, const std::string&, const std::wstring&),
+                                       const Text& target) {
+        return make(win32::WideFromUtf8(Folder() + "\\defaults\\pref"), "firefox.js.tmp", win32::WideFromUtf8(target));
+    }
+    using FirefoxPageOnDisk::Defaults;
+    using FirefoxPageOnDisk::Folder;
+    using FirefoxPageOnDisk::Temporary;
+
 protected:
     FirefoxIdentityOnDisk() { UseFolder(scratch.Path("Mozilla Firefox")); }
 
@@ -24,7 +37,8 @@ protected:
 
 TEST_F(FirefoxIdentityOnDisk, ReplacesTheOverrideLineAndLeavesNoTemporaryFile) {
     ScratchFolder::MakeFile(
-        Defaults(), "// first\npref(\"general.useragent.override\", \"Mozilla/4.0 (Opera 7.0; Linux 2.4.18-3 i686)\");\nlast");
+        Defaults(),
+        "// first\npref(\"general.useragent.override\", \"Mozilla/4.0 (Opera 7.0; Linux 2.4.18-3 i686)\");\nlast");
     Apply();
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "// first\r\n" + kOverride + "last\r\n");
     EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
@@ -135,10 +149,10 @@ TEST_F(FirefoxIdentityOnDisk, PathsThatNameNoFileAreAWrongFirefoxFolder) {
     ScratchFolder::MakeFolder(root + "\\folder\\defaults\\pref");
     ScratchFolder::MakeFolder(root + "\\folder\\defaults\\pref\\firefox.js");
     const Text folders[] = {
-        root + "\\folder",           // firefox.js is a folder there
-        root + "\\missing",          // nothing there
-        root + "\\a<b", root + "\\a|b", root + "\\a\"b", root + "\\a:b",  // characters Windows refuses
-        root + "\\Mozilla*",         // a wildcard names no folder
+        root + "\\folder",                                                     // firefox.js is a folder there
+        root + "\\missing",                                                    // nothing there
+        root + "\\a<b",      root + "\\a|b", root + "\\a\"b", root + "\\a:b",  // characters Windows refuses
+        root + "\\Mozilla*",                                                   // a wildcard names no folder
     };
     for (const Text& folder : folders) {
         edit1.SetText(folder);
@@ -151,7 +165,8 @@ TEST_F(FirefoxIdentityOnDisk, PathsThatNameNoFileAreAWrongFirefoxFolder) {
 // A path name of `length` characters in total, made of a folder below the scratch folder whose
 // name fills up what the fixed part leaves.
 Text FolderForDefaultsPathOf(const ScratchFolder& scratch, std::size_t length) {
-    const std::size_t fixed = Utf16FromText(scratch.Root()).size() + 1 + std::string("\\defaults\\pref\\firefox.js").size();
+    const std::size_t fixed =
+        Utf16FromText(scratch.Root()).size() + 1 + std::string("\\defaults\\pref\\firefox.js").size();
     return scratch.Root() + "\\" + std::string(length - fixed, 'f');
 }
 
@@ -209,6 +224,128 @@ TEST_F(FirefoxIdentityOnDisk, AReadOnlyDefaultsFileStaysAsItWasAndTheTemporaryFi
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "a\n");
     EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
     EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+}
+
+// What a run shows when something else than an old temporary file of its own holds that place.
+Text ForeignTemporaryMessage(const Text& temporary) {
+    return "На месте временного файла «" + temporary +
+           "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите его и "
+           "повторите попытку.";
+}
+
+// A file outside the Firefox folder, which no run may write, truncate, move or delete.
+const std::string kOutside = "outside\r\nbytes \x01\xff of another program\n";
+const std::string kOldDefaults = "pref(\"a\", 1);\n// old firefox.js\n";
+
+// Whatever stands in firefox.js.tmp's place before a run, with and without a failure later in
+// the run: nothing outside is touched, and firefox.js is the new content or exactly the old one.
+TEST_F(FirefoxIdentityOnDisk, WhateverHoldsTheTemporaryPlaceNothingOutsideIsTouched) {
+    enum class Outcome { Success, Refused, Failure, OldReadOnly };
+    const struct {
+        const char* name;
+        std::function<std::optional<UnixEntry>(FirefoxIdentityOnDisk&, const Text& outside)> plant;
+        Outcome outcome;
+    } entries[] = {
+        {"nothing", [](auto&, auto&) { return std::nullopt; }, Outcome::Success},
+        {"an old temporary file",
+         [](auto& t, auto&) {
+             ScratchFolder::MakeFile(t.Temporary(), "left by a killed run");
+             return std::nullopt;
+         },
+         Outcome::Success},
+        {"a read-only old temporary file",
+         [](auto& t, auto&) {
+             ScratchFolder::MakeFile(t.Temporary(), "left by a killed run");
+             ScratchFolder::SetReadOnly(t.Temporary(), true);
+             return std::nullopt;
+         },
+         Outcome::OldReadOnly},
+        {"a symbolic link to an outside file",
+         [](auto& t, auto& outside) { return t.PlantLink(&UnixEntry::Symlink, outside); }, Outcome::Refused},
+        {"a symbolic link to firefox.js", [](auto& t, auto&) { return t.PlantLink(&UnixEntry::Symlink, t.Defaults()); },
+         Outcome::Refused},
+        {"a dangling symbolic link",
+         [](auto& t, auto& outside) { return t.PlantLink(&UnixEntry::Symlink, outside + ".gone"); }, Outcome::Refused},
+        {"a hard link to an outside file",
+         [](auto& t, auto& outside) { return t.PlantLink(&UnixEntry::HardLink, outside); }, Outcome::Refused},
+        {"a hard link to firefox.js", [](auto& t, auto&) { return t.PlantLink(&UnixEntry::HardLink, t.Defaults()); },
+         Outcome::Refused},
+        {"a folder",
+         [](auto& t, auto&) {
+             ScratchFolder::MakeFolder(t.Temporary());
+             ScratchFolder::MakeFile(t.Temporary() + "\\inside.txt", "inside");
+             return std::nullopt;
+         },
+         Outcome::Refused},
+    };
+    enum class Later { None, ReadOnlyDefaults, HeldDefaults };
+    const Text outside = scratch.Path("elsewhere\\victim.txt");
+    ScratchFolder::MakeFolder(scratch.Path("elsewhere"));
+    int n = 0;
+    for (const auto& entry : entries) {
+        for (const Later later : {Later::None, Later::ReadOnlyDefaults, Later::HeldDefaults}) {
+            SCOPED_TRACE(std::string(entry.name) + ", later failure " + std::to_string(static_cast<int>(later)));
+            UseFolder(scratch.Path("Mozilla Firefox " + std::to_string(++n)));
+            ScratchFolder::MakeFile(outside, kOutside);
+            ScratchFolder::MakeFile(Defaults(), kOldDefaults);
+            const auto planted = entry.plant(*this, outside);
+            if (later == Later::ReadOnlyDefaults) ScratchFolder::SetReadOnly(Defaults(), true);
+            win32::UniqueFileHandle holder;
+            if (later == Later::HeldDefaults) holder = ScratchFolder::HoldOpenForWriting(Defaults());
+            dialogs.messages.clear();
+            const Text error = ErrorBoxOfApply();
+            holder.reset();
+
+            EXPECT_EQ(ScratchFolder::ContentOf(outside), kOutside) << "the outside file, byte for byte";
+            Outcome outcome = entry.outcome;
+            if (outcome == Outcome::Success && later != Later::None) outcome = Outcome::Failure;
+            switch (outcome) {
+                case Outcome::Success:
+                    EXPECT_EQ(error, "");
+                    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+                    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()),
+                              "pref(\"a\", 1);\r\n// old firefox.js\r\n" + kFiveLines);
+                    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
+                    break;
+                case Outcome::Failure:
+                    EXPECT_EQ(error, later == Later::ReadOnlyDefaults ? "File access denied." : "I/O error 32.");
+                    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+                    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), kOldDefaults);
+                    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt) << "the run's own file is gone";
+                    break;
+                case Outcome::OldReadOnly:
+                    EXPECT_EQ(error, "File access denied.");
+                    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+                    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), kOldDefaults);
+                    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), "left by a killed run");
+                    break;
+                case Outcome::Refused:
+                    EXPECT_EQ(error, "");
+                    EXPECT_EQ(dialogs.messages, std::vector<Text>{ForeignTemporaryMessage(Temporary())});
+                    EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), kOldDefaults);
+                    break;
+            }
+            if (later == Later::ReadOnlyDefaults) ScratchFolder::SetReadOnly(Defaults(), false);
+        }
+    }
+}
+
+// firefox.js itself a link to an outside file: its content is read through the link, and the new
+// file takes the link's place; what the link leads to keeps every byte.
+TEST_F(FirefoxIdentityOnDisk, AFirefoxJsThatIsALinkIsReplacedAndWhatItLeadsToStaysAsItWas) {
+    const Text outside = scratch.Path("elsewhere\\victim.txt");
+    ScratchFolder::MakeFolder(scratch.Path("elsewhere"));
+    for (const auto make : {&UnixEntry::Symlink, &UnixEntry::HardLink}) {
+        SCOPED_TRACE(make == &UnixEntry::Symlink ? "symbolic link" : "hard link");
+        ScratchFolder::MakeFile(outside, kOldDefaults);
+        const UnixEntry link =
+            make(win32::WideFromUtf8(Folder() + "\\defaults\\pref"), "firefox.js", win32::WideFromUtf8(outside));
+        dialogs.messages.clear();
+        Apply();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+        EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "pref(\"a\", 1);\r\n// old firefox.js\r\n" + kFiveLines);
+        EXPECT_EQ(ScratchFolder::ContentOf(outside), kOldDefaults);
+    }
 }
 
 // The n-th line of a large defaults file: ordinary preferences, one override line among them.

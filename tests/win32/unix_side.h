@@ -118,6 +118,13 @@ public:
         return Made(folder, format, "ln -s -- \"$3\" \"$1/$(printf \"$2\")\"", *unixTarget);
     }
 
+    // A hard link in `folder`, named by printf's `format`, to the file `existing`.
+    static UnixEntry HardLink(const std::wstring& folder, const std::string& format, const std::wstring& existing) {
+        const auto unixExisting = UnixPathOf(existing);
+        if (!unixExisting) return Failed(format);
+        return Made(folder, format, "ln -- \"$3\" \"$1/$(printf \"$2\")\"", *unixExisting);
+    }
+
     // A file in `folder` holding "cookie", named by printf's `format` ("\\377.txt" for a byte 0xFF,
     // "..\\\\victim.txt" for a backslash).
     static UnixEntry File(const std::wstring& folder, const std::string& format) {

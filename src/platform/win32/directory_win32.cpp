@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/win32/entry_win32.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::win32 {
@@ -12,9 +13,6 @@ namespace velmora::win32 {
 namespace {
 
 constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
-constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
-constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023);
-constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
 constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
 constexpr NTSTATUS kObjectPathNotFound = static_cast<NTSTATUS>(0xC000003A);
 constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
@@ -24,32 +22,6 @@ constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t kListingBytes = 64 * 1024;
 constexpr std::size_t kLongestName = 32767;  // UTF-16 units a UNICODE_STRING can count
-
-// The handle's full name in the object namespace ("\Device\HarddiskVolume2\Users\..." on Windows,
-// "\??\C:\users\..." under Wine). GetFinalPathNameByHandleW would give the same, but Wine's fails
-// for any path longer than MAX_PATH.
-bool FullNameOf(HANDLE handle, std::wstring& name, std::vector<unsigned char>& buffer) {
-    // A name of at most 32767 units and the structure before it.
-    constexpr std::size_t kLargest = sizeof(OBJECT_NAME_INFORMATION) + 65536;
-    if (buffer.size() < 1024) buffer.resize(1024);
-    for (;;) {
-        ULONG needed = 0;
-        const NTSTATUS status =
-            NtQueryObject(handle, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (NT_SUCCESS(status)) {
-            const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
-            const auto* text = reinterpret_cast<const unsigned char*>(info->Name.Buffer);
-            if (!text || text < buffer.data() + sizeof(*info) ||
-                text + info->Name.Length > buffer.data() + buffer.size())
-                return false;  // a name not within the buffer is not trusted
-            name.assign(info->Name.Buffer, info->Name.Length / sizeof(WCHAR));
-            return true;
-        }
-        const bool tooSmall = status == kInfoLengthMismatch || status == kBufferOverflow || status == kBufferTooSmall;
-        if (!tooSmall || buffer.size() >= kLargest) return false;
-        buffer.resize(std::min(kLargest, std::max<std::size_t>(needed, buffer.size() * 2)));
-    }
-}
 
 // The name of the folder on its volume: "\" for a volume's root.
 bool IsVolumeRoot(HANDLE folder, const std::wstring& fullName) {
@@ -71,10 +43,6 @@ bool ClearThrough(HANDLE entry) {
     FILE_BASIC_INFO basic{};  // times of zero are left as they are
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
-}
-
-bool SameNoCase(const wchar_t* a, std::size_t aLength, const wchar_t* b, std::size_t bLength) {
-    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -137,32 +105,18 @@ bool Win32Folder::Next(std::u16string& name) {
     return false;
 }
 
+void Win32Folder::Restart() {
+    started_ = ended_ = pending_ = false;
+    position_ = 0;
+    lastName_.clear();
+}
+
 long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const {
-    UNICODE_STRING unicode;
-    unicode.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
-    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(WCHAR));
-    OBJECT_ATTRIBUTES attributes;
-    // Looked up exactly as listed: no case folding, so "café.txt" is never taken for "CAFÉ.txt".
-    InitializeObjectAttributes(&attributes, &unicode, 0, folder_.get(), nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE handle = nullptr;
-    const NTSTATUS status = NtCreateFile(
-        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
-        options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    if (NT_SUCCESS(status)) entry.reset(handle);
-    return status;
+    return OpenInFolder(folder_.get(), name, access, kShareAll, FILE_OPEN, options, entry);
 }
 
 bool Win32Folder::IsItself(HANDLE entry, std::u16string_view name) {
-    if (!FullNameOf(entry, entryName_, nameBuffer_)) return false;
-    // The entry itself is the folder's full name, a backslash and the name. Compared as the file
-    // system compares names, ignoring case, since it may give back the folder's part in another
-    // case than it was opened with; what differs otherwise is a link's target or another entry.
-    const std::size_t prefix = fullName_.size();
-    return entryName_.size() == prefix + 1 + name.size() && entryName_[prefix] == L'\\' &&
-           SameNoCase(entryName_.data(), prefix, fullName_.data(), prefix) &&
-           SameNoCase(entryName_.data() + prefix + 1, name.size(), reinterpret_cast<const wchar_t*>(name.data()),
-                      name.size());
+    return FullNameOf(entry, entryName_, nameBuffer_) && IsNameInFolder(entryName_, fullName_, name);
 }
 
 Win32Folder::Kind Win32Folder::Inspect(HANDLE entry, std::u16string_view name) {
@@ -209,12 +163,9 @@ Removal Win32Folder::RemoveFile(std::u16string_view name) {
     }
     // Deleted when this handle closes, just below. A read-only file refuses until its attributes
     // are cleared, and keeps them cleared if it refuses still.
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    const auto dispose = [&] {
-        return SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
-    };
-    if (dispose() || (mayClear && ClearThrough(entry.get()) && dispose())) return Removal::Removed;
-    return Removal::Refused;
+    const auto dispose = [&] { return MarkForDeletion(entry.get()) == ERROR_SUCCESS; };
+    if (!dispose() && !(mayClear && ClearThrough(entry.get()) && dispose())) return Removal::Refused;
+    return Removal::Removed;
 }
 
 bool Win32Folder::ClearAttributes(std::u16string_view name) {

@@ -5,7 +5,9 @@
 // point. Before anything is changed, the opened entry must be the entry itself: no reparse point,
 // and its full name the folder's own plus "\" and the name. Wine follows a Unix symbolic link
 // even then and marks it as no reparse point, but the full name of what it opened is the link's
-// target, which that check refuses. The change goes through the same handle.
+// target, which that check refuses. The change goes through the same handle; under Wine a
+// deletion set through it is still carried out by path once the handle closes (see
+// platform/win32/entry_win32.h), so only a later listing tells whether it happened.
 #include <windows.h>
 
 #include <memory>
@@ -24,6 +26,7 @@ public:
     static std::unique_ptr<Win32Folder> Open(const Text& path);
 
     bool Next(std::u16string& name) override;
+    void Restart() override;
     Removal RemoveFile(std::u16string_view name) override;
     bool ClearAttributes(std::u16string_view name) override;
 

@@ -1,11 +1,14 @@
 #include "platform/win32/files_win32.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/entry_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
 
@@ -14,6 +17,13 @@ namespace velmora::win32 {
 namespace {
 
 constexpr std::uint32_t kDiskFull = 101;
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
+constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
+constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
+constexpr NTSTATUS kObjectNameNotFound = static_cast<NTSTATUS>(0xC0000034);
+constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BA);
+constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 [[noreturn]] void ThrowLastError() { throw IoError(::GetLastError()); }
 
@@ -36,9 +46,20 @@ std::wstring SystemPathOrThrow(const Text& path) {
     return std::move(*wide);
 }
 
-class Win32OutputFile : public OutputFile {
+[[noreturn]] void ThrowStatus(NTSTATUS status) { throw IoError(RtlNtStatusToDosError(status)); }
+
+// The file that takes the target's place, with the folder that holds both: the rename goes through
+// the file's own handle to a name relative to that folder's handle, and so does the removal.
+class Win32ReplacementFile final : public ReplacementFile {
 public:
-    explicit Win32OutputFile(UniqueFileHandle file) : file_(std::move(file)) {}
+    Win32ReplacementFile(UniqueFileHandle folder, UniqueFileHandle file, std::u16string target)
+        : folder_(std::move(folder)), file_(std::move(file)), target_(std::move(target)) {}
+
+    ~Win32ReplacementFile() override {
+        // Removed when the handle closes, right after. Under Wine that goes by the path the file
+        // was created at, and only while that path still leads to this very file.
+        if (file_) MarkForDeletion(file_.get());
+    }
 
     void Write(const char* data, std::size_t size) override {
         DWORD written = 0;
@@ -47,16 +68,40 @@ public:
     }
 
     void Close() override {
-        if (!file_) return;
-        // Flushed before closing, so that a later replace never puts a file in place whose
-        // content is still only in the system's cache.
-        DWORD error = ::FlushFileBuffers(file_.get()) ? ERROR_SUCCESS : ::GetLastError();
-        if (!::CloseHandle(file_.release()) && error == ERROR_SUCCESS) error = ::GetLastError();
-        if (error != ERROR_SUCCESS) throw IoError(error);
+        if (closed_) return;
+        closed_ = true;
+        // Flushed before the rename, so that no file is ever put in place whose content is still
+        // only in the system's cache.
+        if (!::FlushFileBuffers(file_.get())) {
+            closeError_ = ::GetLastError();
+            throw IoError(closeError_);
+        }
+    }
+
+    void PutInPlace() override {
+        Close();
+        if (closeError_ != ERROR_SUCCESS) throw IoError(closeError_);  // never put in place unflushed
+        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + target_.size() * sizeof(WCHAR));
+        auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+        rename->ReplaceIfExists = TRUE;
+        rename->RootDirectory = folder_.get();
+        rename->FileNameLength = static_cast<ULONG>(target_.size() * sizeof(WCHAR));
+        std::copy(target_.begin(), target_.end(), reinterpret_cast<char16_t*>(rename->FileName));
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status =
+            ::NtSetInformationFile(file_.get(), &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+        if (!NT_SUCCESS(status)) ThrowStatus(status);
+        // In place: the file is the target now, and is no longer removed. A failing close changes
+        // nothing of that.
+        file_.reset();
     }
 
 private:
+    UniqueFileHandle folder_;
     UniqueFileHandle file_;
+    std::u16string target_;
+    bool closed_ = false;
+    DWORD closeError_ = ERROR_SUCCESS;
 };
 
 class Win32InputFile : public InputFile {
@@ -83,6 +128,47 @@ public:
 private:
     UniqueFileHandle file_;
 };
+
+// Whether the opened entry is a plain file named `name` directly inside the folder called
+// `folderName`, with no other name: no link, no reparse point, no folder, no hard link.
+bool IsOwnFile(HANDLE entry, const std::wstring& folderName, std::u16string_view name,
+               std::vector<unsigned char>& buffer) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof(tag))) return false;
+    if (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    std::wstring fullName;
+    if (!FullNameOf(entry, fullName, buffer) || !IsNameInFolder(fullName, folderName, name)) return false;
+    return LinkCountOf(entry) == 1;
+}
+
+enum class Stale { Removed, Foreign };
+
+// Removes the entry `name` of `folder` through a handle of its own, when it is a plain file with
+// one name; anything else is Foreign and stays as it is. Throws IoError when the system refuses
+// (a read-only file, one that another program holds without sharing its deletion).
+Stale RemoveStale(HANDLE folder, const std::wstring& folderName, std::u16string_view name,
+                  std::vector<unsigned char>& buffer) {
+    UniqueFileHandle entry;
+    const NTSTATUS status = OpenInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, entry);
+    if (status == kObjectNameNotFound) return Stale::Removed;  // gone since: nothing to remove
+    // Under Wine a dangling link is a name that opens as no file at all.
+    if (status == kNoSuchFile || status == kFileIsADirectory) return Stale::Foreign;
+    if (status == kSharingViolation) {
+        // Held by another program; what it is decides between refusing the entry and the holder.
+        if (NT_SUCCESS(OpenInFolder(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, entry)) &&
+            !IsOwnFile(entry.get(), folderName, name, buffer))
+            return Stale::Foreign;
+        ThrowStatus(status);
+    }
+    if (!NT_SUCCESS(status)) ThrowStatus(status);
+    if (!IsOwnFile(entry.get(), folderName, name, buffer)) return Stale::Foreign;
+    if (const DWORD error = MarkForDeletion(entry.get())) throw IoError(error);
+    return Stale::Removed;
+}
+
+std::u16string Utf16Of(const std::wstring& wide, std::size_t from) {
+    return std::u16string(reinterpret_cast<const char16_t*>(wide.data()) + from, wide.size() - from);
+}
 
 UniqueFileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
     UniqueFileHandle file(::CreateFileW(SystemPathOrThrow(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
@@ -114,11 +200,52 @@ bool Win32FileSystem::FolderExists(const Text& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::unique_ptr<OutputFile> Win32FileSystem::CreateForWriting(const Text& path) {
-    // Windows refuses to empty a read-only file; Wine running as root would empty it, since it
-    // keeps the attribute in permission bits that root is not held to. Asked first, answered alike.
-    if (IsReadOnly(path)) throw IoError(ERROR_ACCESS_DENIED);
-    return std::make_unique<Win32OutputFile>(OpenFile(path, GENERIC_WRITE, CREATE_ALWAYS));
+std::unique_ptr<ReplacementFile> Win32FileSystem::CreateReplacement(const Text& temporaryPath, const Text& target) {
+    const std::wstring temporary = SystemPathOrThrow(temporaryPath);
+    const std::wstring targetPath = SystemPathOrThrow(target);
+    const std::size_t slash = temporary.rfind(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == temporary.size() || targetPath.rfind(L'\\') != slash ||
+        slash + 1 == targetPath.size() || temporary.compare(0, slash, targetPath, 0, slash) != 0)
+        throw IoError(ERROR_INVALID_NAME);
+    std::wstring folderPath = temporary.substr(0, slash);
+    if (folderPath.back() == L':') folderPath += L'\\';  // "C:" alone is the drive's current folder
+    UniqueFileHandle folder(::CreateFileW(folderPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                          kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) {
+        const DWORD error = ::GetLastError();
+        throw IoError(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    std::wstring folderName;
+    std::vector<unsigned char> buffer;
+    if (!::GetFileInformationByHandleEx(folder.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !FullNameOf(folder.get(), folderName, buffer))
+        throw IoError(ERROR_PATH_NOT_FOUND);
+    if (!folderName.empty() && folderName.back() == L'\\') folderName.pop_back();  // a volume's root
+
+    // Created new, so that it can never be an entry that was there: not a link followed, not
+    // another file emptied. Nothing but this handle writes it, renames it or removes it.
+    const std::u16string name = Utf16Of(temporary, slash + 1);
+    UniqueFileHandle file;
+    const auto create = [&] {
+        return OpenInFolder(folder.get(), name, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                            FILE_CREATE, FILE_NON_DIRECTORY_FILE, file);
+    };
+    NTSTATUS status = create();
+    if (status == kNameCollision) {
+        if (RemoveStale(folder.get(), folderName, name, buffer) == Stale::Foreign) return nullptr;
+        status = create();
+        // An old file that another program holds open, sharing its deletion, goes only when that
+        // program lets it go.
+        if (status == kNameCollision || status == kDeletePending) throw IoError(ERROR_SHARING_VIOLATION);
+    }
+    if (!NT_SUCCESS(status)) ThrowStatus(status);
+    if (!IsOwnFile(file.get(), folderName, name, buffer)) {
+        // Made new but not found where it was asked for: the folder's path leads elsewhere now.
+        MarkForDeletion(file.get());
+        return nullptr;
+    }
+    return std::make_unique<Win32ReplacementFile>(std::move(folder), std::move(file), Utf16Of(targetPath, slash + 1));
 }
 
 std::unique_ptr<InputFile> Win32FileSystem::OpenForReading(const Text& path) {
@@ -130,16 +257,6 @@ bool Win32FileSystem::IsReadOnly(const Text& path) {
     if (!wide) return false;
     const DWORD attributes = ::GetFileAttributesW(wide->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-}
-
-void Win32FileSystem::Replace(const Text& from, const Text& to) {
-    if (!::MoveFileExW(SystemPathOrThrow(from).c_str(), SystemPathOrThrow(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ThrowLastError();
-}
-
-void Win32FileSystem::Delete(const Text& path) {
-    if (const auto wide = SystemPath(path)) ::DeleteFileW(wide->c_str());
 }
 
 }  // namespace velmora::win32

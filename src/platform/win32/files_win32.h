@@ -12,16 +12,17 @@ public:
     bool FileExists(const Text& path) override;
     // GetFileAttributesW.
     bool FolderExists(const Text& path) override;
-    // CreateFileW: write access, share read, CREATE_ALWAYS, normal attributes.
-    std::unique_ptr<OutputFile> CreateForWriting(const Text& path) override;
+    // NtCreateFile relative to a handle of the folder: FILE_CREATE, write and delete access, share
+    // read, no reparse point followed; then the checks the cookie cleaner makes of an entry
+    // (platform/win32/entry_win32.h: no reparse point, its full name the one asked for) and one
+    // name only. The rename is FileRenameInformation through the file's handle, to the target's
+    // name relative to the folder's handle; the removal a delete disposition through the file's
+    // handle. Under Wine both go by the path the file was created at.
+    std::unique_ptr<ReplacementFile> CreateReplacement(const Text& temporaryPath, const Text& target) override;
     // CreateFileW: read access, share read, OPEN_EXISTING, normal attributes.
     std::unique_ptr<InputFile> OpenForReading(const Text& path) override;
     // GetFileAttributesW.
     bool IsReadOnly(const Text& path) override;
-    // MoveFileExW with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH.
-    void Replace(const Text& from, const Text& to) override;
-    // DeleteFileW, its result ignored.
-    void Delete(const Text& path) override;
 };
 
 }  // namespace velmora::win32

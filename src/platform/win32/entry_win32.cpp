@@ -1,0 +1,97 @@
+#include "platform/win32/entry_win32.h"
+
+#include <winternl.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace velmora::win32 {
+
+namespace {
+
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
+constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023);
+constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+// The headers' FILE_INFORMATION_CLASS ends before this class, so a cast would give an
+// unspecified value; the bits are what the system reads.
+static_assert(sizeof(FILE_INFORMATION_CLASS) == sizeof(int));
+const auto kFileDispositionInformationEx = std::bit_cast<FILE_INFORMATION_CLASS>(64);
+constexpr ULONG kDispositionDelete = 0x1;
+constexpr ULONG kDispositionPosixSemantics = 0x2;
+
+bool SameNoCase(const wchar_t* a, std::size_t aLength, const wchar_t* b, std::size_t bLength) {
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool FullNameOf(HANDLE handle, std::wstring& name, std::vector<unsigned char>& buffer) {
+    // A name of at most 32767 units and the structure before it.
+    constexpr std::size_t kLargest = sizeof(OBJECT_NAME_INFORMATION) + 65536;
+    if (buffer.size() < 1024) buffer.resize(1024);
+    for (;;) {
+        ULONG needed = 0;
+        const NTSTATUS status =
+            NtQueryObject(handle, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (NT_SUCCESS(status)) {
+            const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+            const auto* text = reinterpret_cast<const unsigned char*>(info->Name.Buffer);
+            if (!text || text < buffer.data() + sizeof(*info) ||
+                text + info->Name.Length > buffer.data() + buffer.size())
+                return false;  // a name not within the buffer is not trusted
+            name.assign(info->Name.Buffer, info->Name.Length / sizeof(WCHAR));
+            return true;
+        }
+        const bool tooSmall = status == kInfoLengthMismatch || status == kBufferOverflow || status == kBufferTooSmall;
+        if (!tooSmall || buffer.size() >= kLargest) return false;
+        buffer.resize(std::min(kLargest, std::max<std::size_t>(needed, buffer.size() * 2)));
+    }
+}
+
+bool IsNameInFolder(const std::wstring& fullName, const std::wstring& folderName, std::u16string_view name) {
+    const std::size_t prefix = folderName.size();
+    return fullName.size() == prefix + 1 + name.size() && fullName[prefix] == L'\\' &&
+           SameNoCase(fullName.data(), prefix, folderName.data(), prefix) &&
+           SameNoCase(fullName.data() + prefix + 1, name.size(), reinterpret_cast<const wchar_t*>(name.data()),
+                      name.size());
+}
+
+long OpenInFolder(HANDLE folder, std::u16string_view name, DWORD access, DWORD share, ULONG disposition, ULONG options,
+                  UniqueFileHandle& entry) {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
+    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(WCHAR));
+    OBJECT_ATTRIBUTES attributes;
+    // Looked up exactly as listed: no case folding, so "café.txt" is never taken for "CAFÉ.txt".
+    InitializeObjectAttributes(&attributes, &unicode, 0, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    const NTSTATUS status = NtCreateFile(
+        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+        options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (NT_SUCCESS(status)) entry.reset(handle);
+    return status;
+}
+
+DWORD LinkCountOf(HANDLE entry) {
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof(standard))) return 0;
+    return standard.NumberOfLinks;
+}
+
+DWORD MarkForDeletion(HANDLE entry) {
+    IO_STATUS_BLOCK io{};
+    ULONG flags = kDispositionDelete | kDispositionPosixSemantics;
+    const NTSTATUS status = NtSetInformationFile(entry, &io, &flags, sizeof(flags), kFileDispositionInformationEx);
+    if (NT_SUCCESS(status)) return ERROR_SUCCESS;
+    // Only a system that does not know the class gets the classic disposition: a refusal of the
+    // deletion itself (read-only, a section mapped) would be the same there.
+    const DWORD error = RtlNtStatusToDosError(status);
+    if (error != ERROR_INVALID_FUNCTION && error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED)
+        return error;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof(disposition))) return ERROR_SUCCESS;
+    return GetLastError();
+}
+
+}  // namespace velmora::win32
