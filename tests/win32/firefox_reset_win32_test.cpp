@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
+
 #include "../support/firefox_expected.h"
 #include "../support/firefox_on_disk.h"
 #include "platform/win32/directory_win32.h"
@@ -105,6 +107,37 @@ TEST_F(FirefoxResetOnDisk, ALinkInPlaceOfTheFileIsNotFollowed) {
     EXPECT_EQ(ScratchFolder::ContentOf(outside), kFiveAddedLines);
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), "");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
+// The reset's rewrite is Apply's: whatever stands in firefox.js.tmp's place that is not an old
+// temporary file of its own is left as it is, nothing outside is written, and firefox.js keeps
+// every byte.
+TEST_F(FirefoxResetOnDisk, WhatHoldsTheTemporaryPlaceIsNeitherFollowedNorRemoved) {
+    const Text outside = scratch.Path("victim.txt");
+    const std::string content = "x\n" + kFiveAddedLines;
+    const Text message = "На месте временного файла «" + Temporary() +
+                         "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите его "
+                         "и повторите попытку.";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a symbolic link to an outside file" : "a folder");
+        if (link && !UnderWine()) continue;
+        ScratchFolder::MakeFile(outside, "outside bytes");
+        ScratchFolder::MakeFile(Defaults(), content);
+        std::optional<UnixEntry> planted;
+        if (link)
+            planted = UnixEntry::Symlink(win32::WideFromUtf8(Folder() + "\\defaults\\pref"), "firefox.js.tmp",
+                                         win32::WideFromUtf8(outside));
+        else
+            ScratchFolder::MakeFolder(Temporary());
+        dialogs.messages.clear();
+        Reset();
+        EXPECT_EQ(dialogs.messages, std::vector<Text>{message});
+        EXPECT_EQ(ScratchFolder::ContentOf(outside), "outside bytes");
+        EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), content);
+        if (!link) {
+            EXPECT_TRUE(::RemoveDirectoryW(win32::WideFromUtf8(Temporary()).c_str())) << "the folder is still there";
+        }
+    }
 }
 
 }  // namespace
