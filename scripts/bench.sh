@@ -31,7 +31,7 @@ for program in "${programs[@]}"; do
     status=1
     continue
   fi
-  lines=$(printf '%s\n' "$output" | grep -E '^[^	]+	[0-9.]+	([0-9.]+|-)$' || true)
+  lines=$(printf '%s\n' "$output" | grep -E '^[^	]+	-?[0-9.]+	([0-9.]+|-)$' || true)
   if [ -z "$lines" ]; then
     rows+=("$name	-	-	no result")
     status=1
@@ -49,9 +49,10 @@ for program in "${programs[@]}"; do
 done
 
 echo
-printf '%-32s %8s %8s  %s\n' benchmark measured target result
+printf '%-40s %8s %8s  %s\n' benchmark measured target result
 for r in "${rows[@]}"; do
   IFS=$'\t' read -r row ratio target verdict <<<"$r"
-  printf '%-32s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
+  printf '%-40s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
 done
+echo "load average (1, 5, 15 minutes): $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status

@@ -101,39 +101,49 @@ bool LineReader::Refill() {
     return !exhausted_;
 }
 
+void LineReader::SkipPendingLf() {
+    if (!pendingLf_) return;
+    pendingLf_ = false;
+    if (begin_ == end_ && !Refill()) return;
+    if (buffer_[begin_] == kLf) ++begin_;
+}
+
 bool LineReader::AtEnd() {
+    SkipPendingLf();
     if (begin_ == end_ && !Refill()) return true;
     return buffer_[begin_] == kCtrlZ;
 }
 
 LineReader::Piece LineReader::ReadPiece() {
     if (!inLine_) {
+        SkipPendingLf();
         lineOffset_ = bufferOffset_ + begin_;
         inLine_ = true;
     }
-    for (;;) {
-        if (begin_ == end_ && !Refill()) {
-            inLine_ = false;  // the end of the file ends the line
-            return {{}, true};
-        }
-        const char* const from = buffer_.data() + begin_;
-        const char* const to = buffer_.data() + end_;
-        const char* const stop = FindLineBreak(from, to);
-        const std::string_view bytes(from, static_cast<std::size_t>(stop - from));
-        if (stop == to) {
-            begin_ = end_;
-            return {bytes, false};
-        }
-        // A CR LF pair within the buffer ends the line as an LF does; any other CR is dropped
-        // (one at the end of the buffer too: an LF after it ends the line all the same).
-        const bool crLf = *stop == kCr && stop + 1 != to && stop[1] == kLf;
-        begin_ = static_cast<std::size_t>(stop + (crLf ? 2 : 1) - buffer_.data());
-        if (*stop == kLf || crLf) {
-            inLine_ = false;
-            return {bytes, true};
-        }
-        if (!bytes.empty()) return {bytes, false};
+    if (begin_ == end_ && !Refill()) {
+        inLine_ = false;  // the end of the file ends the line
+        return {{}, true};
     }
+    const char* const from = buffer_.data() + begin_;
+    const char* const to = buffer_.data() + end_;
+    const char* const stop = FindLineBreak(from, to);
+    const std::string_view bytes(from, static_cast<std::size_t>(stop - from));
+    if (stop == to) {
+        begin_ = end_;
+        return {bytes, false};
+    }
+    // A CR ends the line whatever follows; an LF right after it belongs to the same line end,
+    // also when it comes only with the next read.
+    std::size_t after = 1;
+    if (*stop == kCr) {
+        if (stop + 1 == to)
+            pendingLf_ = true;
+        else if (stop[1] == kLf)
+            after = 2;
+    }
+    begin_ = static_cast<std::size_t>(stop + after - buffer_.data());
+    inLine_ = false;
+    return {bytes, true};
 }
 
 void LineReader::SkipLine() {
@@ -142,6 +152,7 @@ void LineReader::SkipLine() {
 
 void LineReader::RereadLine() {
     inLine_ = false;
+    pendingLf_ = false;  // the line's end comes again
     if (lineOffset_ >= bufferOffset_) {
         begin_ = static_cast<std::size_t>(lineOffset_ - bufferOffset_);
         return;
@@ -160,15 +171,22 @@ bool Holds(const char* first, const char* last, std::string_view key) {
 }
 
 #if VELMORA_SSE2
-// Goes over the lines from `line` on sixteen bytes at a time, for as long as those bytes hold
-// nothing but ordinary bytes, CR LF pairs and lone LFs, no 26 begins a line, `key` occurs
-// nowhere and the key's length beyond the block still lies in [line, last). A line ended by a
-// lone LF goes to `out` with CR LF; lines ended by CR LF stay in [run, line), to go in one
-// piece. Returns the start of the first line whose end it has not seen, for the plain loop to
-// go on from: in a file of ordinary lines, the last few of `bytes`.
+// Copies the `size` (at most 16) bytes at `from` to `to` and moves `to` past them, in one
+// 16-byte load and store: the bytes after them are read and overwritten too.
+__attribute__((target("sse2"))) inline void CopyRun(char*& to, const char* from, std::size_t size) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    to += size;
+}
+
+// Goes over the lines from `line` on sixteen bytes at a time and copies them straight into the
+// writer's buffer, for as long as no 26 begins a line, `key` occurs nowhere, the key's length
+// and one more block beyond the block still lie in [line, last) and the line being copied fits
+// the writer's buffer. Each CR LF is copied as it is, a CR goes before each lone LF and an LF
+// after each lone CR. Returns the start of the first line not copied whole, for the plain loop
+// to go on from: in a file of ordinary lines, one of the last few of `bytes`. The writer is left
+// between lines, its buffer holding every line copied.
 __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line, const char* last,
-                                                                std::string_view key, const char*& run,
-                                                                LineWriter& out) {
+                                                                std::string_view key, LineWriter& out) {
     // The key is compared whole only where its first, last and one more byte all stand (that
     // one towards the end, as many preference names share the start of the key).
     const std::size_t keyLast = key.size() - 1;
@@ -179,8 +197,23 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
     const __m128i lf = _mm_set1_epi8(kLf);
     const __m128i cr = _mm_set1_epi8(kCr);
     const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-    unsigned carriedCr = 0;  // 1 when the block follows a CR, whose LF must come first in it
-    for (const char* p = line; static_cast<std::size_t>(last - p) >= 16 + keyLast; p += 16) {
+    // A block's bytes take at most 32 bytes out, and each run of them is stored as a whole
+    // 16-byte load: 48 bytes of room from `to` on cover both.
+    constexpr std::ptrdiff_t kBlockRoom = 48;
+    static_assert(LineWriter::kFillRoom >= kBlockRoom);
+    char* to = out.FillFrom();  // where the byte at `p` goes
+    char* lineTo = to;          // where the byte at `line` went
+    unsigned carriedCr = 0;     // 1 when the block follows a CR, whose LF then comes first in it
+    // Reads reach 16 bytes beyond the block and the key's length beyond each of its bytes.
+    const std::size_t lookAhead = std::max<std::size_t>(16, keyLast) + 16;
+    for (const char* p = line; static_cast<std::size_t>(last - p) >= lookAhead; p += 16) {
+        if (to >= out.BlockEnd()) {
+            const std::size_t begun = static_cast<std::size_t>(to - lineTo);
+            out.Filled(lineTo, to);
+            to = out.FillFrom();
+            lineTo = to - begun;
+            if (out.FillLimit() - to < kBlockRoom) break;  // a line too long to keep back
+        }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i atCr = _mm_cmpeq_epi8(bytes, cr);
         const __m128i atLf = _mm_cmpeq_epi8(bytes, lf);
@@ -191,29 +224,50 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
                           _mm_cmpeq_epi8(atLast, keyLastByte));
         // Most blocks hold none of these: one test for them.
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(atCr, atLf), atKey)) == 0) {
-            if (carriedCr != 0) break;  // a CR that is dropped
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+            to += 16;
+            carriedCr = 0;
             continue;
         }
-        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(atCr));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(atLf));
-        const unsigned afterCr = ((crs << 1) | carriedCr) & 0xFFFF;  // where each CR's LF must stand
-        if (afterCr & ~lfs) break;                                   // a CR that is dropped
+        bool keyFound = false;
         for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(atKey)); candidates != 0;
              candidates &= candidates - 1)
-            if (std::memcmp(p + __builtin_ctz(candidates), key.data(), key.size()) == 0) return line;
-        if (lfs != 0) {
-            const unsigned starts = (lfs << 1) & 0xFFFF;  // lines begun inside the block
-            if (starts & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ctrlZ)))) break;
-            if ((lfs & 0x8000) && last - p > 16 && p[16] == kCtrlZ) break;
-            for (unsigned lone = lfs & ~afterCr; lone != 0; lone &= lone - 1) {
-                const char* const at = p + __builtin_ctz(lone);
-                out.WriteLine({run, static_cast<std::size_t>(at - run)});  // the CR LF is added
-                run = at + 1;
-            }
-            line = p + (32 - __builtin_clz(lfs));  // after the block's last LF
-        }
+            keyFound = keyFound || std::memcmp(p + __builtin_ctz(candidates), key.data(), key.size()) == 0;
+        if (keyFound) break;
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(atCr));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(atLf));
+        const unsigned lfAfter = (lfs >> 1) | (p[16] == kLf ? 0x8000u : 0);  // bit i: byte i + 1 is LF
+        const unsigned loneCrs = crs & ~lfAfter;
+        const unsigned loneLfs = lfs & ~(((crs << 1) | carriedCr) & 0xFFFF);
+        const unsigned ends = lfs | loneCrs;  // the last byte of each line end
         carriedCr = crs >> 15;
+        if (ends != 0) {
+            const unsigned starts = (ends << 1) & 0xFFFF;  // lines begun inside the block
+            if (starts & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ctrlZ)))) break;
+            if ((ends & 0x8000) && p[16] == kCtrlZ) break;
+            const char* from = p;
+            for (unsigned rest = ends; rest != 0; rest &= rest - 1) {
+                const unsigned at = static_cast<unsigned>(__builtin_ctz(rest));
+                const char* const end = p + at;
+                if (loneLfs >> at & 1) {
+                    CopyRun(to, from, static_cast<std::size_t>(end - from));
+                    *to++ = kCr;
+                    *to++ = kLf;
+                } else {
+                    CopyRun(to, from, static_cast<std::size_t>(end + 1 - from));
+                    if (loneCrs >> at & 1) *to++ = kLf;
+                }
+                from = end + 1;
+            }
+            lineTo = to;
+            line = from;
+            CopyRun(to, from, static_cast<std::size_t>(p + 16 - from));
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+        to += 16;
     }
+    out.Filled(lineTo, lineTo);
     return line;
 }
 #endif
@@ -221,34 +275,27 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
 }  // namespace
 
 std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWriter& out) {
-    if (key.empty()) return 0;  // every line holds it
+    // With no key every line holds it; a 26 as the first byte ends the input.
+    if (key.empty() || bytes.empty() || bytes.front() == kCtrlZ) return 0;
     const char* const first = bytes.data();
     const char* const last = first + bytes.size();
-    const char* run = first;   // the lines not yet given to `out`, all ended by CR LF
     const char* line = first;  // the start of the next line
 #if VELMORA_SSE2
-    if (HasSse2()) line = CopyPlainBlocksSse2(line, last, key, run, out);
+    if (HasSse2()) line = CopyPlainBlocksSse2(line, last, key, out);
 #endif
     while (line != last && *line != kCtrlZ) {
         const char* const stop = FindLineBreak(line, last);
-        if (stop == last) break;
-        if (*stop == kLf) {
-            if (Holds(line, stop, key)) break;
-            out.WriteLine({run, static_cast<std::size_t>(stop - run)});  // the CR LF is added
-            run = line = stop + 1;
-            continue;
-        }
-        // A CR not followed by LF in `bytes` is dropped, or may be the first half of a CR LF not
-        // yet read: not plain either way.
-        if (stop + 1 == last || stop[1] != kLf || Holds(line, stop, key)) break;
-        line = stop + 2;
+        // A CR as the last byte may be the first half of a CR LF not yet read.
+        if (stop == last || (*stop == kCr && stop + 1 == last)) break;
+        if (Holds(line, stop, key)) break;
+        out.WriteLine({line, static_cast<std::size_t>(stop - line)});  // the CR LF is added
+        line = stop + (*stop == kCr && stop[1] == kLf ? 2 : 1);
     }
-    if (run != line) out.WriteLines({run, static_cast<std::size_t>(line - run)});
     return static_cast<std::size_t>(line - first);
 }
 
 LineWriter::LineWriter(OutputFile& file, std::size_t blockSize)
-    : file_(file), block_(blockSize), buffer_(2 * blockSize + 2) {}
+    : file_(file), block_(blockSize), buffer_(2 * blockSize + kFillRoom) {}
 
 // Keeps the bytes for good below one block: each whole block of them goes to the file, and
 // what follows (the line kept back, the start of the next block) moves to the front.
@@ -269,6 +316,12 @@ bool LineWriter::Hold(std::string_view bytes) {
 }
 
 void LineWriter::DropLine() { used_ = lineStart_; }
+
+void LineWriter::Filled(const char* linesEnd, const char* end) {
+    lineStart_ = static_cast<std::size_t>(linesEnd - buffer_.data());
+    used_ = static_cast<std::size_t>(end - buffer_.data());
+    WriteBlocks();
+}
 
 void LineWriter::Append(std::string_view bytes) {
     lineStart_ = used_;

@@ -11,11 +11,11 @@
 
 namespace velmora {
 
-// Reads lines: a line is the bytes up to the next LF, the LF excluded. A CR right before that
-// LF belongs to the line end and any other CR is dropped, so no piece of a line holds a CR.
-// Bytes after the last LF form one more line. The input ends when no byte is left, or when the
-// next unread byte at the start of a line is 26 (Ctrl-Z); a 26 inside a line is an ordinary
-// byte. Failures of the file come through as its IoError.
+// Reads lines: a line is the bytes up to the next line end, which is CR LF, a lone LF or a lone
+// CR (one not followed by LF), as Firefox reads them; the line end is not part of the line, and
+// every other byte is. Bytes after the last line end form one more line. The input ends when no
+// byte is left, or when the next unread byte at the start of a line is 26 (Ctrl-Z); a 26 inside
+// a line is an ordinary byte. Failures of the file come through as its IoError.
 class LineReader {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -29,8 +29,8 @@ public:
 
     // A run of bytes of the current line, in order; `last` says that the line ends after it.
     // The first piece begins the next line (only after AtEnd() was false); the pieces of a
-    // line are split where a CR was dropped and where the buffer ran out; only the last may be
-    // empty. The view stays valid until the next call on this reader.
+    // line are split where the buffer ran out, and none holds a CR or an LF; only the last may
+    // be empty. The view stays valid until the next call on this reader.
     struct Piece {
         std::string_view bytes;
         bool last;
@@ -52,6 +52,8 @@ public:
 
 private:
     bool Refill();
+    // Moves past an LF that completes the CR which ended the last line at the buffer's end.
+    void SkipPendingLf();
 
     InputFile& file_;
     std::vector<char> buffer_;
@@ -60,6 +62,7 @@ private:
     std::uint64_t bufferOffset_ = 0;  // where in the file buffer_[0] came from
     std::uint64_t lineOffset_ = 0;    // where in the file the line begun last begins
     bool inLine_ = false;             // the last piece handed out did not end its line
+    bool pendingLf_ = false;          // that line ended in a CR that was the buffer's last byte
     bool exhausted_ = false;
 };
 
@@ -92,8 +95,18 @@ public:
     // A whole line and its CR LF.
     void WriteLine(std::string_view line);
 
-    // Whole lines, each already followed by CR LF; only between lines.
-    void WriteLines(std::string_view lines) { Append(lines); }
+    // Whole lines written straight into the buffer, for CopyPlainLines, only between lines:
+    // bytes go from FillFrom() on, never beyond FillLimit(), which lies at least kFillRoom bytes
+    // on while FillFrom() is below BlockEnd(). Filled(linesEnd, end) takes the bytes from
+    // FillFrom() up to `linesEnd`, whole lines each ended by CR LF, for good, and those from
+    // there up to `end` as the start of the next line, kept back as Hold keeps it; whole blocks
+    // go to the file, so every pointer into the buffer is stale after it. Filled(p, p) drops
+    // that start again.
+    static constexpr std::size_t kFillRoom = 64;
+    char* FillFrom() { return buffer_.data() + used_; }
+    const char* BlockEnd() const { return buffer_.data() + block_; }
+    const char* FillLimit() const { return buffer_.data() + buffer_.size(); }
+    void Filled(const char* linesEnd, const char* end);
 
     // Writes what is still buffered, a line kept back included, and closes the file.
     void Close();
@@ -103,17 +116,18 @@ private:
 
     OutputFile& file_;
     std::size_t block_;
-    std::vector<char> buffer_;  // two blocks and a line end
+    std::vector<char> buffer_;  // two blocks and kFillRoom
     std::size_t used_ = 0;
     std::size_t lineStart_ = 0;  // bytes before it are for good; from it on, the line kept back
 };
 
 // Copies lines from `bytes`, which begin a line, as the line model reads and writes them, for as
-// long as they are plain: whole in `bytes`, ended by LF or CR LF with no other CR, not begun by
-// 26, and without `key` (which holds no CR or LF) anywhere in them. The many ordinary lines of
-// a file go this way, sixteen bytes at a time where the processor can, and a run of lines that
-// already end in CR LF in one piece. Returns how many of `bytes` it copied, always whole lines;
-// the line it stopped at is for the caller.
+// long as they are plain: whole in `bytes` (a line ended by a CR only when the byte after that CR
+// is in `bytes` too), not begun by 26, and without `key` (which holds no CR or LF) anywhere in
+// them. The many ordinary lines of a file go this way, sixteen bytes at a time where the
+// processor can, straight into the writer's buffer with their line ends made CR LF on the way,
+// so that a file of LF or lone CR line ends costs what one of CR LF ends does. Returns how many
+// of `bytes` it copied, always whole lines; the line it stopped at is for the caller.
 std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWriter& out);
 
 }  // namespace velmora

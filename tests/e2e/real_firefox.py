@@ -15,6 +15,12 @@ fetches a page with no firefox.js at all, which gives its own built-in User-Agen
 "Сбросить Firefox" through the window menu it must send exactly that again, and defaults/pref/
 must be as it was before the first run.
 
+Then, after the reset, a file whose lines end in lone CRs, as Firefox reads them too: a comment, a preference that
+shows on the wire (network.http.accept-encoding.secure, the Accept-Encoding header that Firefox
+sends to 127.0.0.1, which it counts as a secure origin) and an old override line.
+Firefox must apply that preference before Velmora's Apply and still after it, when the file
+holds the same lines ended by CR LF and the new override line.
+
 The system's own installation is checked to be unchanged afterwards.
 """
 import argparse
@@ -321,11 +327,57 @@ def fetch_with_firefox(installation, work, server, dead_port, name):
     return request
 
 
-def user_agent_header(request):
+def header(request, name):
+    prefix = name.lower().encode("ascii") + b":"
     for line in request.split(b"\r\n")[1:]:
-        if line.lower().startswith(b"user-agent:"):
-            return line[len(b"user-agent:"):].strip(b" ")
-    fail("the request has no User-Agent header: %r" % request)
+        if line.lower().startswith(prefix):
+            return line[len(prefix):].strip(b" ")
+    fail("the request has no %s header: %r" % (name, request))
+
+
+def user_agent_header(request):
+    return header(request, "User-Agent")
+
+
+# A file of lines ended by lone CRs, as another system's editor may leave it: the preference after
+# the comment is live for Firefox, and must stay so.
+LONE_CR_LINES = [
+    b"// lines ended by a CR alone",
+    b'pref("network.http.accept-encoding.secure", "x-velmora-lone-cr");',
+    b'pref("general.useragent.override", "Velmora/lone-cr");',
+]
+LONE_CR_ENCODING = b"x-velmora-lone-cr"
+LONE_CR_RUN = {"ua": "Mozilla/5.0", "os": "Windows XP", "browser": "MSIE 6.0", "token": "Windows NT 5.1"}
+
+
+def check_lone_cr_file(args, installation, windows_folder, server, dead_port):
+    """Firefox applies the preference after a lone CR before the Apply and after it."""
+    defaults = os.path.join(installation, "defaults", "pref", "firefox.js")
+    with open(defaults, "wb") as f:
+        f.write(b"".join(line + b"\r" for line in LONE_CR_LINES))
+    print("== lone CR: firefox.js holds " + shown(b"\r".join(LONE_CR_LINES) + b"\r"), flush=True)
+    before = fetch_with_firefox(installation, args.work, server, dead_port, "velmora-lone-cr-before")
+    print("before the Apply: Accept-Encoding " + shown(header(before, "Accept-Encoding")) +
+          ", User-Agent " + shown(user_agent_header(before)), flush=True)
+    if header(before, "Accept-Encoding") != LONE_CR_ENCODING or user_agent_header(before) != b"Velmora/lone-cr":
+        fail("Firefox does not read a lone CR as a line end: nothing here would show the Apply keeping it")
+
+    apply_through_the_window(args.scenarios, windows_folder, LONE_CR_RUN)
+    with open(defaults, "rb") as f:
+        content = f.read()
+    override = b'pref("general.useragent.override", "' + user_agent(LONE_CR_RUN).encode("ascii") + b'");'
+    expected = b"".join(line + b"\r\n" for line in LONE_CR_LINES[:2] + [override])
+    if content != expected:
+        print("firefox.js holds:\n" + shown(content), flush=True)
+        fail("the lines ended by lone CRs did not come out whole with CR LF and the new override line")
+
+    after = fetch_with_firefox(installation, args.work, server, dead_port, "velmora-lone-cr-after")
+    print("after the Apply: Accept-Encoding " + shown(header(after, "Accept-Encoding")) +
+          ", User-Agent " + shown(user_agent_header(after)), flush=True)
+    if header(after, "Accept-Encoding") != LONE_CR_ENCODING:
+        fail("the preference after the lone CR is lost after the Apply")
+    if user_agent_header(after) != user_agent(LONE_CR_RUN).encode("ascii"):
+        fail("the override line written after lone CRs is not the one Firefox uses")
 
 
 def shown(data):
@@ -401,6 +453,8 @@ def main():
         status = 1
     in_the_window(args.scenarios, "ShowsTheOverrideThroughTheWindowMenu", {
         "VELMORA_REAL_FIREFOX_FOLDER": windows_folder, "VELMORA_REAL_FIREFOX_SHOWN": "встроенный в браузер"})
+
+    check_lone_cr_file(args, installation, windows_folder, server, dead_port)
 
     others = [r.split(b"\r\n", 1)[0] for r in server.requests if b"/velmora-" not in r.split(b"\r\n", 1)[0]]
     if others:

@@ -17,21 +17,24 @@ namespace {
 
 const std::string kOverride = "pref(\"general.useragent.override\", \"F (B; T)\");";
 
-// The lines as the model defines them, read byte by byte from the whole input.
+// The lines as the model defines them, read byte by byte from the whole input: CR LF, a lone
+// LF and a lone CR each end a line.
 std::vector<std::string> ReferenceLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string current;
     bool atLineStart = true;
-    for (const char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         if (atLineStart && c == 26) return lines;
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
             lines.push_back(current);
             current.clear();
             atLineStart = true;
             continue;
         }
         atLineStart = false;
-        if (c != '\r') current += c;
+        current += c;
     }
     if (!atLineStart) lines.push_back(current);
     return lines;

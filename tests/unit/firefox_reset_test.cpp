@@ -169,6 +169,7 @@ TEST(FirefoxUserAgentShown, IsTheLastOverrideDecodedOrWhatTheFolderIs) {
         {"decoded as Firefox decodes it",
          "pref(\"general.useragent.override\", \"\xCA\xE2\xE0\xED\xF2 \\u65E5 \\uD83C\\uDF6A \\\\ \\\"\");\r\n", false,
          "Квант 日 🍪 \\ \""},
+        {"after a lone CR, a line of its own", "// c\rpref(\"general.useragent.override\", \"cr\");\r", false, "cr"},
         {"a file without the line", "pref(\"a\", 1);\n", false, kBuiltIn},
         {"an empty file", "", false, kBuiltIn},
         {"a line after Ctrl-Z is not read", "\x1apref(\"general.useragent.override\", \"x\");\n", false, kBuiltIn},

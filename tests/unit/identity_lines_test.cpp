@@ -54,6 +54,8 @@ const Case kCases[] = {
      Crlf({"pref(\"general.useragent.locale\", \"ru\");", "pref(\"general.useragent.vendor\", \"Mine\");"}), 0, true},
     {"a null line as the last line without line end goes", "a\n" + kAppName, Crlf({"a"}), 1, true},
     {"a null line after CR LF lines goes", "a\r\n" + kAppName + "\r\nb\r\n", Crlf({"a", "b"}), 1, true},
+    {"lines ended by lone CRs: each is a line of its own", "a\r" + kVendor + "\r" + kOverride + "\rb\r",
+     Crlf({"a", "b"}), 2, true},
     {"Ctrl-Z at a line start ends the input", "a\n\x1a" + kOverride + "\n", Crlf({"a"}), 0, true},
     {"Windows-1251 and NUL bytes are copied", std::string("\xca\xe2\x00\xff\n", 5) + kOverride,
      std::string("\xca\xe2\x00\xff\r\n", 6), 1, true},

@@ -2,6 +2,8 @@
 // writing together with the rule that replaces override lines or adds the five lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -64,9 +66,15 @@ const Case kCases[] = {
     {"an empty file yields the five lines", "", kAdded},
     {"a last line without line end", "a\nb", Crlf({"a", "b"}) + kAdded},
     {"CR LF line ends stay CR LF", "a\r\nb\r\n", Crlf({"a", "b"}) + kAdded},
-    {"a CR not before LF disappears", "a\rb\nc\r\r\n", Crlf({"ab", "c"}) + kAdded},
-    {"a CR at the very end disappears", "a\r", Crlf({"a"}) + kAdded},
+    {"a lone CR ends a line", "a\rb\nc\r\r\n", Crlf({"a", "b", "c", ""}) + kAdded},
+    {"lines ended by lone CRs keep every byte", "pref(\"a\", 1);\r// note\rpref(\"b\", 2);\r",
+     Crlf({"pref(\"a\", 1);", "// note", "pref(\"b\", 2);"}) + kAdded},
+    {"a CR at the very end ends the last line", "a\r", Crlf({"a"}) + kAdded},
     {"a lone CR is an empty line", "\r", Crlf({""}) + kAdded},
+    {"CR CR LF is two line ends", "a\r\r\nb", Crlf({"a", "", "b"}) + kAdded},
+    {"LF CR is two line ends", "a\n\rb", Crlf({"a", "", "b"}) + kAdded},
+    {"only the line after a lone CR is replaced", "x\rpref(\"general.useragent.override\", \"old\");\ry\r",
+     Crlf({"x", kOverride, "y"})},
     {"empty lines are lines", "\n\n", Crlf({"", ""}) + kAdded},
     {"Ctrl-Z at a line start ends the input", "a\n\x1a" "b\nc\n", Crlf({"a"}) + kAdded},
     {"Ctrl-Z after CR LF ends the input", "a\r\n\x1a", Crlf({"a"}) + kAdded},
@@ -74,7 +82,8 @@ const Case kCases[] = {
     {"Ctrl-Z ends the input before a matching line",
      "a\n\x1apref(\"general.useragent.override\", \"x\");\n", Crlf({"a"}) + kAdded},
     {"Ctrl-Z inside a line is copied", "a\x1a" "b\n\x1a\x1a", Crlf({"a\x1a" "b"}) + kAdded},
-    {"Ctrl-Z after a dropped CR is inside the line", "\r\x1a\n", Crlf({"\x1a"}) + kAdded},
+    {"Ctrl-Z after a lone CR ends the input", "a\r\x1a" "b\n", Crlf({"a"}) + kAdded},
+    {"Ctrl-Z before a lone CR is inside the line", "a\x1a\rb", Crlf({"a\x1a", "b"}) + kAdded},
     {"several matching lines give several override lines",
      "pref(\"general.useragent.override\", \"a\");\nx\nuser_pref(\"general.useragent.override\", \"b\");\n",
      Crlf({kOverride, "x", kOverride})},
@@ -86,7 +95,8 @@ const Case kCases[] = {
      Crlf({"pref(\"General.useragent.override\", \"x\");"}) + kAdded},
     {"the key without its quotes does not match", "general.useragent.override\n",
      Crlf({"general.useragent.override"}) + kAdded},
-    {"a key split by a dropped CR matches", "\"general.useragent.\roverride\"", Crlf({kOverride})},
+    {"a key split by a lone CR is in two lines and does not match", "\"general.useragent.\roverride\"",
+     Crlf({"\"general.useragent.", "override\""}) + kAdded},
     {"a key on a last line without line end matches", "x\n\"general.useragent.override\"", Crlf({"x", kOverride})},
     {"NUL and Windows-1251 bytes are copied", Bytes("\xca\xe2\x00\xff\n", 5), Bytes("\xca\xe2\x00\xff\r\n", 6) + kAdded},
 };
@@ -148,6 +158,47 @@ TEST(LineModel, LinesEndedByCrLfGoInWholeBlocksToo) {
     EXPECT_EQ(result.writes.size(), result.bytes.size() / LineWriter::kBlockSize + 1);
 }
 
+// Files of the program's own sizes, each line ended by LF, CR LF or a lone CR as the file
+// chooses, the override line at the start, in the middle, at the end or nowhere: every line
+// comes out whole with CR LF, each byte read once, the output in whole blocks.
+TEST(LineModel, EveryLineEndTakesTheBlockPathWithItsBytesKept) {
+    const struct {
+        const char* name;
+        const char* ends[3];
+    } mixes[] = {{"LF", {"\n", "\n", "\n"}},
+                 {"CR LF", {"\r\n", "\r\n", "\r\n"}},
+                 {"lone CR", {"\r", "\r", "\r"}},
+                 {"mixed", {"\n", "\r\n", "\r"}}};
+    constexpr int kLines = 12000;
+    for (const auto& mix : mixes) {
+        for (const int keyAt : {0, kLines / 2, kLines - 1, -1}) {
+            SCOPED_TRACE(std::string(mix.name) + ", key at line " + std::to_string(keyAt));
+            std::string input, expected;
+            std::uint32_t random = 12345;
+            for (int i = 0; i < kLines; ++i) {
+                random = random * 1103515245 + 12345;
+                // Lengths from empty to past a few scan blocks, so that line ends fall everywhere.
+                std::string line = "pref(\"x." + std::to_string(i) + "\", \"" + std::string(random >> 26, 'v') + "\");";
+                line.resize((random >> 8) % 97 < 5 ? (random >> 8) % 3 : line.size());
+                if (i == keyAt) line = "pref(\"general.useragent.override\", \"was " + std::to_string(i) + "\");";
+                std::string end = mix.ends[(random >> 16) % 3];
+                // A lone CR, an empty line and its LF would be one CR LF.
+                if (line.empty() && end == "\n" && !input.empty() && input.back() == '\r') end = "\r\n";
+                input += line + end;
+                expected += (i == keyAt ? kOverride : line) + "\r\n";
+            }
+            if (keyAt < 0) expected += kAdded;
+            const Rewrite result = RewriteBytes(input, 1 << 20);
+            ASSERT_EQ(result.bytes.size(), expected.size());
+            ASSERT_TRUE(result.bytes == expected)
+                << "first difference at byte "
+                << std::mismatch(expected.begin(), expected.end(), result.bytes.begin()).first - expected.begin();
+            EXPECT_EQ(result.bytesRead, input.size()) << "each byte read once";
+            EXPECT_EQ(result.seeks, 0);
+        }
+    }
+}
+
 TEST(LineModel, ALineLongerThanBothBuffersIsOneLine) {
     const std::string longLine(200'000, 'x');
     EXPECT_EQ(RewriteBytes(longLine + "\r\n" + longLine, 4096).bytes, Crlf({longLine, longLine}) + kAdded);
@@ -173,8 +224,8 @@ TEST(LineModel, ALongLineIsReadAgainOnlyToBeCopied) {
 }
 
 // The key is found wherever the pieces of the line split it: at a read boundary of the
-// reader's buffer (at every offset into the key), at a dropped CR, and beyond what the writer
-// keeps back; a key broken by a byte does not match, at the same places.
+// reader's buffer (at every offset into the key) and beyond what the writer keeps back; a key
+// broken by a byte or by a lone CR, which ends the line there, does not match, at the same places.
 TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
     const std::string key = "\"general.useragent.override\"";
     for (std::size_t buffer : {std::size_t{16}, std::size_t{29}, std::size_t{64}}) {
@@ -184,8 +235,10 @@ TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
             EXPECT_EQ(RewriteBytes("a\n" + line + "\n", 1 << 20, buffer, 8).bytes, Crlf({"a", kOverride}));
             EXPECT_EQ(RewriteBytes("a\n" + line + "\n", 1 << 20, buffer, 1000).bytes, Crlf({"a", kOverride}));
             for (std::size_t at = 1; at < key.size(); at += 9) {
-                const std::string withCr = std::string(before, 'p') + key.substr(0, at) + "\r" + key.substr(at);
-                EXPECT_EQ(RewriteBytes(withCr, 1 << 20, buffer, 8).bytes, Crlf({kOverride})) << "CR at " << at;
+                const std::string head = std::string(before, 'p') + key.substr(0, at);
+                EXPECT_EQ(RewriteBytes(head + "\r" + key.substr(at), 1 << 20, buffer, 8).bytes,
+                          Crlf({head, key.substr(at)}) + kAdded)
+                    << "CR at " << at;
                 const std::string broken = std::string(before, 'p') + key.substr(0, at) + "-" + key.substr(at);
                 EXPECT_EQ(RewriteBytes(broken + "\n", 1 << 20, buffer, 8).bytes, Crlf({broken}) + kAdded)
                     << "broken at " << at;
@@ -211,11 +264,19 @@ TEST(LineModel, WhatEndsAPlainRunCountsAtEveryOffset) {
         EXPECT_EQ(RewriteBytes(head + "\n" + b + "\n\x1a" + lead + "\r\n" + lead + "\r\n", 1 << 20).bytes,
                   Crlf({lead, a, b}) + kAdded);
         EXPECT_EQ(RewriteBytes(head + "\r" + b + "\n" + lead + "\r\n", 1 << 20).bytes,
-                  Crlf({lead, a + b, lead}) + kAdded);
+                  Crlf({lead, a, b, lead}) + kAdded);
         EXPECT_EQ(RewriteBytes(head + "\r" + b + "\r\n" + lead + "\r\n", 1 << 20).bytes,
-                  Crlf({lead, a + b, lead}) + kAdded);
-        EXPECT_EQ(RewriteBytes(head + key.substr(0, k % 28) + "\r" + key.substr(k % 28) + "\n" + lead, 1 << 20).bytes,
-                  Crlf({lead, kOverride, lead}));
+                  Crlf({lead, a, b, lead}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r\r" + b + "\n\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a, "", b, "", lead}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r\x1a" + lead + "\r\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a}) + kAdded);
+        EXPECT_EQ(RewriteBytes(head + "\r" + key + "\r" + lead + "\r" + lead, 1 << 20).bytes,
+                  Crlf({lead, a, kOverride, lead, lead}));
+        // A lone CR before the key's last bytes leaves no whole key in either line.
+        const std::size_t split = 1 + k % 27;
+        EXPECT_EQ(RewriteBytes(head + key.substr(0, split) + "\r" + key.substr(split) + "\n" + lead, 1 << 20).bytes,
+                  Crlf({lead, a + key.substr(0, split), key.substr(split), lead}) + kAdded);
         EXPECT_EQ(RewriteBytes(head + key.substr(0, 27) + "\n" + lead + "\n", 1 << 20).bytes,
                   Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
         // Inside a line a 26 is a byte like any other; at its start (k == 0) it ends the input.
@@ -233,10 +294,12 @@ struct OverrideCase {
 
 TEST(OverrideLine, JoinsTheThreeTextsAndEscapesBackslashAndQuote) {
     const OverrideCase cases[] = {
-        {"Mozilla/5.0", "MSIE 6.0", "Windows NT 5.1", "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");"},
+        {"Mozilla/5.0", "MSIE 6.0", "Windows NT 5.1",
+         "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");"},
         {"Mozilla/5.0", "MSIE 6.0", "Linux 2.4.18-3 i686",
          "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Linux 2.4.18-3 i686)\");"},
-        {"Moz\"illa", "C:\\x\\", "\"\\", "pref(\"general.useragent.override\", \"Moz\\\"illa (C:\\\\x\\\\; \\\"\\\\)\");"},
+        {"Moz\"illa", "C:\\x\\", "\"\\",
+         "pref(\"general.useragent.override\", \"Moz\\\"illa (C:\\\\x\\\\; \\\"\\\\)\");"},
         {"'single'", "  ", "Квант", "pref(\"general.useragent.override\", \"'single' (  ; \xca\xe2\xe0\xed\xf2)\");"},
     };
     for (const auto& c : cases) EXPECT_EQ(OverrideLineFor(c.prefix, c.browser, c.token), c.line) << c.line;
@@ -255,14 +318,14 @@ TEST(PreferenceString, WritesWindows1251BytesAndEscapesTheRest) {
         {"日本", "\\u65E5\\u672C"},
         {"🍪", "\\uD83C\\uDF6A"},
         {"café", "caf\\u00E9"},
-        {"ö", "\\u00F6"},                                   // best fit would make it 'o'
-        {"ＷＮ", "\\uFF37\\uFF2E"},                         // fullwidth, best fit 'W' 'N'
-        {"＼．＂", "\\uFF3C\\uFF0E\\uFF02"},                // look like \ . "
-        {"\u0098", "\\u0098"},                              // the one byte the code page leaves undefined
+        {"ö", "\\u00F6"},                     // best fit would make it 'o'
+        {"ＷＮ", "\\uFF37\\uFF2E"},           // fullwidth, best fit 'W' 'N'
+        {"＼．＂", "\\uFF3C\\uFF0E\\uFF02"},  // look like \ . "
+        {"\u0098", "\\u0098"},                // the one byte the code page leaves undefined
         {"a\"b\\c", "a\\\"b\\\\c"},
-        {"\r\n\x1a\t", "\\u000D\\u000A\\u001A\\u0009"},   // never a raw line end or Ctrl-Z
-        {"\xed\xa0\x80", "\\uD800"},                      // an unpaired surrogate from a window text
-        {"\xff", "\\uFFFD"},                                // no UTF-8 at all: the replacement character
+        {"\r\n\x1a\t", "\\u000D\\u000A\\u001A\\u0009"},  // never a raw line end or Ctrl-Z
+        {"\xed\xa0\x80", "\\uD800"},                     // an unpaired surrogate from a window text
+        {"\xff", "\\uFFFD"},                             // no UTF-8 at all: the replacement character
     };
     for (const auto& c : cases) {
         std::string bytes;
