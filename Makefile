@@ -1,5 +1,5 @@
-# make run   installs what is missing, builds, and starts Velmora under Wine
-# make test  installs what is missing, builds both builds, and runs every test
+# make run   installs what running needs if missing, builds velmora.exe alone, and starts it under Wine
+# make test  installs what testing needs if missing, builds both builds, and runs every test
 # make bench runs the benchmarks and prints their ratios
 # make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
 # make screenshots takes pictures of the real window into docs/screenshots/ for the README
@@ -9,19 +9,26 @@
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
 native: deps
 	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
 	@cmake --build --preset native
 
+# The Windows build with its test programs; a tree that make run configured without them gets them.
 win32: deps
-	@[ -f build/win32/build.ninja ] || cmake --preset win32 >/dev/null
+	@[ -f build/win32/build.ninja ] && grep -qx 'BUILD_TESTING:BOOL=ON' build/win32/CMakeCache.txt || \
+	  cmake --preset win32 -DBUILD_TESTING=ON >/dev/null
 	@cmake --build --preset win32
 
 build: native win32
 
-run: win32
+# Only what running needs: the cross compiler, Wine and Xvfb, and velmora.exe. A new tree is
+# configured without the tests, which need GoogleTest.
+run:
+	@bash scripts/install-deps.sh run
+	@[ -f build/win32/build.ninja ] || cmake --preset win32 -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build --preset win32 --target velmora
 	@bash scripts/run.sh
 
 test: build
@@ -30,7 +37,8 @@ test: build
 bench: build
 	@bash scripts/bench.sh
 
-dist: deps
+dist:
+	@bash scripts/install-deps.sh dist
 	@bash scripts/dist.sh
 
 screenshots: win32

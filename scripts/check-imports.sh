@@ -4,6 +4,8 @@
 # folder; otherwise names the others and fails. A static build is there so that nothing
 # (libstdc++, libgcc, winpthread) has to be shipped beside the program.
 set -euo pipefail
+# objdump's headings are translated in other locales ("Имя DLL:" in Russian).
+export LC_ALL=C
 exe=$1
 system_dlls='^(ntdll|kernel32|user32|gdi32|comctl32|advapi32|msvcrt|shell32|shlwapi|ole32|oleaut32|comdlg32|uxtheme|version|api-ms-win-.*)\.dll$'
 imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')

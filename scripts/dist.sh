@@ -4,9 +4,26 @@
 # installer. Fails, leaving no artifact in dist/, when the build fails or the executable imports a
 # DLL that a bare Windows does not have (scripts/check-imports.sh). VELMORA_DIST_DIR names another
 # folder for the artifacts: the release tests build theirs inside the build tree.
+#
+# Reproducible: one commit gives the same bytes in any folder, at any time, for any user. The only
+# time in the artifacts is SOURCE_DATE_EPOCH (by default the commit's time): the executable's
+# header stamp, and every file's time in the zip and the installer. Prints each artifact's SHA-256.
 set -euo pipefail
+# Tools' output is read and their messages are shown in one language, and file names are UTF-8
+# (makensis refuses a name it cannot convert, such as a Cyrillic folder, in the C locale); time is
+# UTC for the zip, which stores local times; the files get the same permissions whatever the
+# user's umask.
+export LC_ALL=C.UTF-8 TZ=UTC
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+    { echo "dist: not a git checkout; set SOURCE_DATE_EPOCH to the release's time" >&2; exit 1; }
+fi
+[[ "$SOURCE_DATE_EPOCH" =~ ^[0-9]+$ ]] || { echo "dist: SOURCE_DATE_EPOCH is not a number of seconds" >&2; exit 1; }
+export SOURCE_DATE_EPOCH
 
 version=$(sed -n 's/^project(Velmora VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "dist: no version in CMakeLists.txt" >&2; exit 1; }
@@ -37,6 +54,7 @@ rm -f "$log"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# strip writes SOURCE_DATE_EPOCH as the header's time stamp and computes the header's checksum.
 i686-w64-mingw32-strip -o "$work/velmora.exe" build/win32-release/bin/velmora.exe
 
 imports=$(scripts/check-imports.sh "$work/velmora.exe")
@@ -49,9 +67,10 @@ mkdir "$payload"
 cp "$work/velmora.exe" "$payload/velmora.exe"
 { printf '\357\273\277'; sed 's/$/\r/' docs/Readme.txt; } >"$payload/Readme.txt"
 sed 's/$/\r/' LICENSE >"$payload/LICENSE"
-# The commit's time on every file, so the same commit gives the same zip.
-stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
-touch -d "@$stamp" "$payload"/*
+# One time and one mode on every file, which the zip and the installer store; the zip in a fixed
+# order with no extra fields (no Unix owner or times).
+chmod 644 "$payload"/*
+touch -d "@$SOURCE_DATE_EPOCH" "$payload"/*
 (cd "$payload" && zip -q -X -9 "$work/portable.zip" velmora.exe Readme.txt LICENSE)
 
 makensis -V2 -INPUTCHARSET UTF8 \
@@ -63,5 +82,5 @@ mv "$work/portable.zip" "$zipfile"
 mv "$work/setup.exe" "$setup"
 printf 'Built in %s (version %s; velmora.exe imports %s):\n' "$dist" "$version" "$(echo $imports | tr ' ' ',')"
 for f in "$exe" "$zipfile" "$setup"; do
-  printf '  %-28s %9d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
+  printf '  %-28s %9d bytes  SHA-256 %s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)"
 done

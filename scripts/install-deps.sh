@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Velmora needs.
-# Idempotent: when everything is present it prints nothing and returns at once.
+# Usage: install-deps.sh [run|dist|test]
+# Installs the Debian packages that one task needs: `run` what building and starting Velmora
+# under Wine needs (make run), `dist` what building the release needs (make dist), `test`
+# (the default) everything, for make test. Idempotent: when everything is present it prints
+# nothing and returns at once.
 set -euo pipefail
+# dpkg's and locale's output is read below.
+export LC_ALL=C
 
-packages=(
-  build-essential cmake ninja-build googletest locales clang libclang-rt-14-dev
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386
-  fonts-wine xvfb xauth x11-utils imagemagick
-  zip nsis
-  wine64 firefox-esr python3
-)
+build=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
+run=(wine wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick)
+dist=(zip nsis git)
+test=(build-essential googletest locales clang libclang-rt-14-dev wine64 firefox-esr python3)
+need_locales=0
+case "${1:-test}" in
+  run) packages=("${build[@]}" "${run[@]}") ;;
+  dist) packages=("${build[@]}" "${dist[@]}") ;;
+  test) packages=("${build[@]}" "${run[@]}" "${dist[@]}" "${test[@]}"); need_locales=1 ;;
+  *) echo "usage: install-deps.sh [run|dist|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 # wine32:i386 is only installable once the i386 architecture is known to dpkg.
 need_i386=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${packages[*]} " == *" wine32:i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_i386=1
 fi
 for p in "${packages[@]}"; do
@@ -26,9 +34,11 @@ done
 # The tests run Wine in these locales; one that the C library does not know falls back to C,
 # which makes Wine's code page 1252 and its file names ASCII only.
 missing_locales=()
-for l in ru_RU en_US; do
-  locale -a 2>/dev/null | grep -qix "$l.utf8" || missing_locales+=("$l")
-done
+if [ $need_locales -eq 1 ]; then
+  for l in ru_RU en_US; do
+    locale -a 2>/dev/null | grep -qix "$l.utf8" || missing_locales+=("$l")
+  done
+fi
 [ ${#missing[@]} -eq 0 ] && [ $need_i386 -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ] && exit 0
 
 sudo=""

@@ -31,13 +31,20 @@ echo "No display: Velmora runs on a private Xvfb display $DISPLAY; its screensho
 ensure_prefix
 # Wine's background services must not hold our output open after we are done.
 wine "$exe" </dev/null >/dev/null 2>&1 &
+# The wine command becomes the program's own process; it alone is ended, never another Velmora
+# started from this build.
+velmora_pid=$!
+stop_velmora() {
+  kill "$velmora_pid" 2>/dev/null || true
+  wait "$velmora_pid" 2>/dev/null || true
+}
 id=""
 for _ in $(seq 1 600); do
-  id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk "{print \$1}" | head -n 1 || true)
+  kill -0 "$velmora_pid" 2>/dev/null || { echo "Velmora ended before its window appeared" >&2; exit 1; }
+  id=$(LC_ALL=C xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk "{print \$1}" | head -n 1 || true)
   [ -n "$id" ] && break
   sleep 0.1
 done
-stop_velmora() { pkill -f "^$exe" 2>/dev/null || true; }
 [ -n "$id" ] || { echo "The window did not appear within a minute" >&2; stop_velmora; exit 1; }
 sleep 1  # let the window paint
 import -window "$id" "$shot"

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Usage: imports_test.sh static.exe dynamic.exe
 # The release's import check passes the statically linked velmora.exe and refuses a program that
-# needs the compiler's run-time DLLs, naming them.
+# needs the compiler's run-time DLLs, naming them; in the locale of the program's users too, where
+# objdump's headings are translated.
 set -uo pipefail
 check="$(dirname "$0")/../../scripts/check-imports.sh"
 static=$1 dynamic=$2
 status=0
-if ! out=$("$check" "$static" 2>&1); then
-  echo "FAIL: the check refuses the static program: $out"
-  status=1
-fi
-if out=$("$check" "$dynamic" 2>&1); then
+for locale in C ru_RU.UTF-8; do
+  if ! out=$(LC_ALL=$locale "$check" "$static" 2>&1); then
+    echo "FAIL: in the locale $locale the check refuses the static program: $out"
+    status=1
+  fi
+done
+if out=$(LC_ALL=ru_RU.UTF-8 "$check" "$dynamic" 2>&1); then
   echo "FAIL: the check passes a program that imports: $out"
   status=1
 elif ! grep -qi 'libstdc++-6.dll' <<<"$out"; then

@@ -29,9 +29,10 @@ std::wstring g_installer;
 
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
 
-// What one step (an install, an uninstall, the program's window) may take. The whole run must end
-// within a minute (ctest stops it then); a step that hangs is reported by name well before.
-constexpr DWORD kStepMilliseconds = 20000;
+// What one step (an install, an uninstall, the program's window) may take: generous, since a busy
+// machine may take many times as long as an idle one; a step that hangs is reported by name
+// before ctest stops the whole run.
+constexpr DWORD kStepMilliseconds = 120000;
 
 class Handle {
 public:

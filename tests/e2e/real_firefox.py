@@ -261,7 +261,7 @@ def in_the_window(scenarios, scenario, variables):
     env = dict(os.environ)
     env.update(variables)
     result = subprocess.run([os.path.join(ROOT, "scripts", "wine-run"), scenarios,
-                             "--gtest_filter=RealFirefox." + scenario], env=env, timeout=120)
+                             "--gtest_filter=RealFirefox." + scenario], env=env, timeout=600)
     if result.returncode != 0:
         fail("the scenario %s in Velmora's window failed" % scenario)
 
@@ -302,7 +302,8 @@ def fetch_with_firefox(installation, work, server, dead_port, name):
                                     "--profile", profile, url], env=env, stdout=log, stderr=subprocess.STDOUT,
                                    start_new_session=True)
         try:
-            deadline = time.monotonic() + 90
+            # Generous: a headless Firefox on a busy machine may take minutes to start.
+            deadline = time.monotonic() + 300
             while server.request_for("/" + name) is None and time.monotonic() < deadline:
                 if firefox.poll() is not None:
                     break

@@ -2,8 +2,6 @@
 // list chooses an entry by the beginning of its name.
 #include "scenario.h"
 
-#include <thread>
-
 #include "catalogue/catalogue.h"
 
 namespace velmora::e2e {
@@ -90,9 +88,10 @@ TEST_P(ChoosesByTyping, InTheLanguageList) {
     app.BringToFront();
     const Window language = app.Control(ids::cb2);
     language.Focus();
+    // Letters 30 ms apart, and the pauses, on the key strokes' own clock.
     for (const auto& [letters, pause] : c.strokes) {
         language.TypeKeys(letters, 30ms);
-        std::this_thread::sleep_for(pause);
+        PauseTyping(pause);
     }
     EXPECT_EQ(language.Selection(), c.chosen);
     EXPECT_EQ(language.Text(), c.text);
@@ -105,8 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypeAhead{"rus_quickly", {{"rus", 0ms}}, 145, "Russian"},
         TypeAhead{"RUS_ignores_case", {{"RUS", 0ms}}, 145, "Russian"},
         TypeAhead{"r_alone", {{"r", 0ms}}, 143, "Romanian"},
-        // After a pause longer than half a second the u starts a new search.
+        // After a pause of half a second the u starts a new search; one just shorter extends it.
         TypeAhead{"r_pause_u", {{"r", 700ms}, {"u", 0ms}}, 192, "Ukrainian"},
+        TypeAhead{"r_half_second_u", {{"r", 500ms}, {"u", 0ms}}, 192, "Ukrainian"},
+        TypeAhead{"r_short_pause_u", {{"r", 470ms}, {"u", 0ms}}, 145, "Russian"},
+        TypeAhead{"ru_pause_s", {{"ru", 600ms}, {"s", 0ms}}, 147, "Sanskrit"},
         TypeAhead{"russian_space_r", {{"russian - r", 0ms}}, 146, "Russian - Russia"},
         TypeAhead{"vietnamese_dash", {{"vietnamese -", 0ms}}, 200, "Vietnamese - Vietnam"}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -62,8 +62,8 @@ inline std::wstring Quoted(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-// Runs `script` with /bin/sh, its arguments as $1, $2..., and waits until it has ended (ten
-// seconds at most). True when it ran to its end.
+// Runs `script` with /bin/sh, its arguments as $1, $2..., and waits until it has ended (a minute
+// at most, for a busy machine). True when it ran to its end.
 inline bool RunShell(const std::string& script, const std::vector<std::string>& arguments) {
     static int counter = 0;
     wchar_t temp[MAX_PATH + 1] = {};
@@ -85,7 +85,7 @@ inline bool RunShell(const std::string& script, const std::vector<std::string>& 
         return false;
     if (process.hThread) ::CloseHandle(process.hThread);
     if (process.hProcess) ::CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 1000; ++waited) {
+    for (int waited = 0; waited < 6000; ++waited) {
         if (::GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
             ::DeleteFileW(marker.c_str());
             return true;

@@ -92,6 +92,11 @@ LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UI
 struct TypeAheadState {
     std::wstring search;
     DWORD lastTime = 0;
+    // The time of the key stroke whose character comes next. The character message that
+    // TranslateMessage makes of a key-down is posted anew, and Wine stamps it with the time it
+    // was translated, not typed: on a busy machine that would turn quick typing into pauses.
+    DWORD keyTime = 0;
+    bool keyPending = false;
 };
 
 LRESULT TypeAhead(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
@@ -103,9 +108,16 @@ LRESULT CALLBACK TypeAheadProc(HWND combo, UINT message, WPARAM wParam, LPARAM l
 LRESULT TypeAhead(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
     auto* state = reinterpret_cast<TypeAheadState*>(data);
     switch (message) {
+        case WM_KEYDOWN:
+            state->keyTime = static_cast<DWORD>(GetMessageTime());
+            state->keyPending = true;
+            break;
         case WM_CHAR: {
+            // A character that comes with no key stroke of ours (sent by another program) is
+            // timed by its own message.
+            const DWORD now = state->keyPending ? state->keyTime : static_cast<DWORD>(GetMessageTime());
+            state->keyPending = false;
             if (!IsTypedCharacter(wParam)) break;
-            const DWORD now = static_cast<DWORD>(GetMessageTime());
             // Key strokes queued together may carry times slightly out of order; a pause is only
             // ever forward in time.
             const auto elapsed = static_cast<LONG>(now - state->lastTime);

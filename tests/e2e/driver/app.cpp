@@ -182,6 +182,8 @@ Dialog Velmora::WaitForDialog(Duration timeout) const {
 }
 
 bool Velmora::NoDialogWithin(Duration period) const {
+    // A dialog that the input already sent would open is open once the program has handled it.
+    Settle();
     return !BecomesTrue([&] { return Running() && OpenDialog().has_value(); }, period);
 }
 

@@ -52,7 +52,8 @@ public:
     // ---- dialogs ----
     std::optional<Dialog> OpenDialog() const;  // the topmost visible dialog of the program
     Dialog WaitForDialog(Duration timeout = kReactionTimeout) const;
-    // True if no dialog of the program opens within `period`.
+    // True if no dialog of the program is open once it has handled the input sent so far, nor
+    // opens within `period` after.
     bool NoDialogWithin(Duration period) const;
 
     // ---- input to the main window ----

@@ -1,7 +1,6 @@
 #include "input.h"
 
 #include <array>
-#include <thread>
 #include <vector>
 
 #include "platform/win32/wide.h"
@@ -10,12 +9,24 @@ namespace velmora::e2e {
 
 namespace {
 
+// The key clock's present time; 0 until the first key stroke.
+DWORD keyClock = 0;
+
+DWORD KeyClockAfter(Duration advance) {
+    if (keyClock == 0) keyClock = GetTickCount();
+    keyClock += static_cast<DWORD>(advance.count());
+    // A time of 0 would ask the system to stamp the stroke itself.
+    if (keyClock == 0) keyClock = 1;
+    return keyClock;
+}
+
 INPUT KeyInput(WORD virtualKey, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = virtualKey;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.ki.time = KeyClockAfter(0ms);
     switch (virtualKey) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
         case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
@@ -32,7 +43,32 @@ INPUT UnicodeInput(wchar_t character, bool up) {
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = character;
     input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+    input.ki.time = KeyClockAfter(0ms);
     return input;
+}
+
+// A pointer move to a screen point that the input itself carries. Under Wine the pointer that
+// SetCursorPos places is also moved by the X server's pointer events, which the program turns
+// into moves of its own when it gets to them: a button press that carries no position may land
+// where such a late move put the pointer, and a click on a tab was seen to miss it that way.
+INPUT PointerTo(POINT point) {
+    if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
+    const LONG width = GetSystemMetrics(SM_CXSCREEN);
+    const LONG height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    // Normalised to 0..65535, rounded up so that the system's scaling back gives the pixel itself.
+    move.mi.dx = (point.x * 65536 + width - 1) / width;
+    move.mi.dy = (point.y * 65536 + height - 1) / height;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return move;
+}
+
+INPUT Button(DWORD flag) {
+    INPUT button{};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = flag;
+    return button;
 }
 
 void Send(std::vector<INPUT>& inputs) {
@@ -60,22 +96,19 @@ void PressKey(WORD virtualKey, Modifiers modifiers) {
 
 void TypeCharacters(const Text& text, Duration gap) {
     const std::wstring wide = win32::WideFromUtf8(text);
+    std::vector<INPUT> inputs;
     for (std::size_t i = 0; i < wide.size(); ++i) {
-        if (i > 0 && gap > 0ms) std::this_thread::sleep_for(gap);
-        std::vector<INPUT> inputs{UnicodeInput(wide[i], false), UnicodeInput(wide[i], true)};
-        Send(inputs);
+        if (i > 0) KeyClockAfter(gap);
+        inputs.push_back(UnicodeInput(wide[i], false));
+        inputs.push_back(UnicodeInput(wide[i], true));
     }
+    if (!inputs.empty()) Send(inputs);
 }
 
+void PauseTyping(Duration pause) { KeyClockAfter(pause); }
+
 void ClickAtScreen(POINT point) {
-    if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    INPUT up{};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    std::vector<INPUT> inputs{down, up};
+    std::vector<INPUT> inputs{PointerTo(point), Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP)};
     Send(inputs);
 }
 
@@ -85,28 +118,15 @@ namespace velmora::e2e {
 
 void DragAtScreen(POINT from, POINT to) {
     constexpr int kSteps = 8;
-    if (!SetCursorPos(from.x, from.y)) RaiseLastError("SetCursorPos");
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    std::vector<INPUT> press{down};
+    std::vector<INPUT> press{PointerTo(from), Button(MOUSEEVENTF_LEFTDOWN)};
     Send(press);
     for (int step = 1; step <= kSteps; ++step) {
         Sleep(10);
-        // Pointer placed exactly, then a null move, so that no pointer acceleration skews the path.
-        if (!SetCursorPos(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps)) {
-            RaiseLastError("SetCursorPos");
-        }
-        INPUT move{};
-        move.type = INPUT_MOUSE;
-        move.mi.dwFlags = MOUSEEVENTF_MOVE;
-        std::vector<INPUT> moves{move};
-        Send(moves);
+        std::vector<INPUT> move{PointerTo(POINT{from.x + (to.x - from.x) * step / kSteps,
+                                                 from.y + (to.y - from.y) * step / kSteps})};
+        Send(move);
     }
-    INPUT up{};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    std::vector<INPUT> release{up};
+    std::vector<INPUT> release{Button(MOUSEEVENTF_LEFTUP)};
     Send(release);
 }
 

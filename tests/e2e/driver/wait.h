@@ -11,8 +11,9 @@ namespace velmora::e2e {
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
-// How long a scenario waits by default for the program to react to one action.
-inline constexpr Duration kReactionTimeout = 5000ms;
+// How long a scenario waits by default for the program to react to one action. Only a program
+// that never reacts waits it out, so it is generous: a busy machine may take seconds.
+inline constexpr Duration kReactionTimeout = 30000ms;
 
 class DriverError : public std::runtime_error {
 public:

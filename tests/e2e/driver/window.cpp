@@ -11,7 +11,10 @@ namespace velmora::e2e {
 
 namespace {
 
-constexpr int kSettleRounds = 4;
+BOOL CALLBACK CollectShown(HWND window, LPARAM param) {
+    if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
 
 Rect FromRECT(const RECT& r) { return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
@@ -60,18 +63,22 @@ void Window::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
 }
 
 void Window::Settle() const {
-    // The round trips go to the topmost owner, which lives as long as the program's thread: a
-    // message to a window destroyed while it waits (a dialog's button that closed the dialog)
-    // is answered only after a long timeout.
-    HWND target = Exists() ? GetAncestor(handle_, GA_ROOTOWNER) : nullptr;
-    if (target == nullptr) target = handle_;
-    for (int round = 0; round < kSettleRounds; ++round) {
-        // A window gone meanwhile (the program ended) is settled by definition.
-        if (!IsWindow(target)) return;
-        DWORD_PTR ignored = 0;
-        if (!SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored)) return;
-        Sleep(5);
-    }
+    if (!Exists()) return;
+    // A thread takes its messages in a fixed order: sent, posted, input, and only then paints.
+    // So once it has painted what was marked for painting after everything else was sent, it has
+    // handled all of that, and whatever it posted to itself in response. Nothing changes on the
+    // screen: a window painted again draws what it showed, with no erasing asked for.
+    std::vector<HWND> marked;
+    EnumThreadWindows(ThreadId(), CollectShown, reinterpret_cast<LPARAM>(&marked));
+    for (HWND window : marked) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+    WaitUntil(
+        [&] {
+            for (HWND window : marked) {
+                if (IsWindow(window) && IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) return false;
+            }
+            return true;
+        },
+        "the program to handle what was sent to it");
 }
 
 int Window::Id() const { return GetDlgCtrlID(handle_); }
@@ -259,15 +266,6 @@ void Window::TypeKeys(const velmora::Text& text, Duration gap) const {
     if (!HasFocus()) Focus();
     TypeCharacters(text, gap);
     Settle();
-    // Key strokes are taken from the queue after sent messages, so a round trip can come back
-    // while some are still waiting: wait until the box's text has stopped changing.
-    std::wstring last = WideText();
-    for (int quiet = 0, polls = 0; quiet < 3 && polls < 200; ++polls) {
-        Sleep(15);
-        const std::wstring now = WideText();
-        quiet = now == last ? quiet + 1 : 0;
-        last = now;
-    }
 }
 
 void Window::PressKey(WORD virtualKey, Modifiers modifiers) const {

@@ -85,7 +85,7 @@ public:
     void Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     // Returns once the program's thread has handled the input already queued and what it posted
-    // in response (several round trips of WM_NULL through its message loop).
+    // in response (WaitUntilIdle); raises DriverError if it stays busy.
     void Settle() const;
 
     std::string Describe() const;  // class, id and text (UTF-8), for failure messages
