@@ -11,6 +11,7 @@
 #include "ie/cookies.h"
 #include "ie/ie_identity.h"
 #include "platform/win32/application.h"
+#include "platform/win32/user_agent_win32.h"
 
 namespace velmora {
 
@@ -102,6 +103,7 @@ TForm1::TForm1(HICON icon) {
     // change what Apply takes the active page for.
     for (const ControlSpec& row : kLayout)
         if (row.kind == K::Page) pageNames_.emplace_back(layout.Get(row.id), row.name);
+    AddWindowMenuEntries(ids::kWindowMenu);
 
     std::vector<std::string_view> languages;
     for (const AcceptLanguage& row : AcceptLanguageTable) languages.push_back(row.name);
@@ -162,6 +164,15 @@ void TForm1::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == ic.Handle() && header.code == TCN_SELCHANGE) ic.ShowActivePage();
 }
 
+void TForm1::OnWindowMenuCommand(UINT command) {
+    switch (command) {
+        case ids::ShowUserAgent: ShowUserAgentClick(); break;
+        case ids::ResetIe: ResetIeClick(); break;
+        case ids::ResetFirefox: ResetFirefoxClick(); break;
+        default: break;
+    }
+}
+
 void TForm1::suitempButton1Click() {
     // The page's name, not its caption, compared whole: the other page's boxes are never read.
     const Text active = ActivePageName();
@@ -184,5 +195,17 @@ void TForm1::suitempButton3Click() {
 }
 
 void TForm1::suitempButton4Click() { ClearIeCookies(registry_, directory_, dialogs_); }
+
+void TForm1::ShowUserAgentClick() {
+    const Text firefox = FirefoxUserAgentShown(Edit1.GetText(), files_);
+    dialogs_.ShowMessage("Internet Explorer: " + win32::SystemUserAgent() + "\nFirefox: " + firefox);
+}
+
+void TForm1::ResetIeClick() {
+    IePage page{cb1, cb2, cb3, cb4};
+    ResetIeIdentity(page, registry_, dialogs_);
+}
+
+void TForm1::ResetFirefoxClick() { ResetFirefoxIdentity(Edit1, files_, directory_, dialogs_); }
 
 }  // namespace velmora

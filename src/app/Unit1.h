@@ -43,6 +43,7 @@ protected:
     bool CloseQuery() override;
     void OnCommand(int id, int code, HWND control) override;
     void OnNotify(const NMHDR& header) override;
+    void OnWindowMenuCommand(UINT command) override;
 
 private:
     // The name (not the caption) of the page that is showing.
@@ -53,6 +54,9 @@ private:
     void suitempButton2Click();
     void suitempButton3Click();
     void suitempButton4Click();
+    void ShowUserAgentClick();
+    void ResetIeClick();
+    void ResetFirefoxClick();
 
     std::vector<std::pair<HWND, Text>> pageNames_;
     win32::Win32Dialogs dialogs_;

@@ -31,6 +31,25 @@ enum : int {
     ffos = 125,
 };
 
+// The main window's own entries of its window menu (WM_SYSCOMMAND codes: below 0xF000, the low
+// four bits clear), and their texts in their order there.
+enum : unsigned {
+    ShowUserAgent = 0x0110,
+    ResetIe = 0x0120,
+    ResetFirefox = 0x0130,
+};
+
+struct WindowMenuEntry {
+    unsigned command;
+    const char* text;
+};
+
+inline constexpr WindowMenuEntry kWindowMenu[] = {
+    {ShowUserAgent, "Показать User-Agent"},
+    {ResetIe, "Сбросить Internet Explorer"},
+    {ResetFirefox, "Сбросить Firefox"},
+};
+
 }  // namespace velmora::ids
 
 // Window classes, for finding the program's windows from outside.

@@ -114,12 +114,26 @@ private:
     std::size_t kept_ = 0;
 };
 
-// Copies the next line, unless it holds the key: then nothing of it is written and the result
-// is false. While the line is read its bytes are kept back in the writer; one too long for
-// that is read to its end to decide, and only then, when it is to be copied, read again.
-bool CopyLineWithoutKey(LineReader& in, LineWriter& out) {
+// The longest of the null preference lines: a longer line is none of them.
+constexpr std::size_t kLongestNullLine = [] {
+    std::size_t longest = 0;
+    for (const std::string_view line : kNullPreferenceLines) longest = std::max(longest, line.size());
+    return longest;
+}();
+
+bool IsNullPreferenceLine(std::string_view line) {
+    return std::find(kNullPreferenceLines.begin(), kNullPreferenceLines.end(), line) != kNullPreferenceLines.end();
+}
+
+// Copies the next line, unless it holds the key, or, with `dropNullLines`, is one of the null
+// preference lines: then nothing of it is written and the result is false. While the line is
+// read its bytes are kept back in the writer; one too long for that is read to its end to
+// decide, and only then, when it is to be copied, read again.
+bool CopyLineUnlessDropped(LineReader& in, LineWriter& out, bool dropNullLines) {
     KeySearch key;
     bool kept = true;  // the writer keeps back all of the line read so far
+    std::array<char, kLongestNullLine> start;
+    std::size_t length = 0;  // of the line so far, counted as far as one past the longest null line
     for (;;) {
         const LineReader::Piece piece = in.ReadPiece();
         if (key.FoundWith(piece.bytes, piece.last)) {
@@ -127,8 +141,17 @@ bool CopyLineWithoutKey(LineReader& in, LineWriter& out) {
             if (!piece.last) in.SkipLine();
             return false;
         }
+        if (dropNullLines && length <= kLongestNullLine) {
+            if (piece.bytes.size() <= kLongestNullLine - length)
+                std::copy(piece.bytes.begin(), piece.bytes.end(), start.begin() + length);
+            length = std::min(length + piece.bytes.size(), kLongestNullLine + 1);
+        }
         kept = kept && out.Hold(piece.bytes);
         if (piece.last) break;
+    }
+    if (dropNullLines && length <= kLongestNullLine && IsNullPreferenceLine({start.data(), length})) {
+        out.DropLine();
+        return false;
     }
     if (!kept) {
         out.DropLine();
@@ -151,13 +174,174 @@ void RewriteDefaultsLines(LineReader& in, LineWriter& out, std::string_view over
         const std::size_t copied = CopyPlainLines(in.Buffered(), kOverrideKey, out);
         in.Skip(copied);
         if (copied > 0) continue;
-        if (CopyLineWithoutKey(in, out)) continue;
+        if (CopyLineUnlessDropped(in, out, false)) continue;
         out.WriteLine(overrideLine);
         replaced = true;
     }
     if (replaced) return;
     for (const std::string_view nullLine : kNullPreferenceLines) out.WriteLine(nullLine);
     out.WriteLine(overrideLine);
+}
+
+RemovedLines RemoveIdentityLines(LineReader& in, LineWriter& out) {
+    RemovedLines result;
+    while (!in.AtEnd()) {
+        // Every line taken out holds the branch's name, so the lines without it go as they are.
+        const std::size_t copied = CopyPlainLines(in.Buffered(), kUserAgentBranch, out);
+        in.Skip(copied);
+        if (copied > 0) {
+            result.kept = true;
+            continue;
+        }
+        if (CopyLineUnlessDropped(in, out, true))
+            result.kept = true;
+        else
+            ++result.removed;
+    }
+    return result;
+}
+
+namespace {
+
+std::optional<unsigned> HexValue(std::string_view digits) {
+    unsigned value = 0;
+    for (const char c : digits) {
+        value <<= 4;
+        if (c >= '0' && c <= '9')
+            value |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+    }
+    return value;
+}
+
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// Steps over the syntax's spaces and comments; false for a comment left open.
+bool SkipBlanks(std::string_view line, std::size_t& at) {
+    while (at < line.size()) {
+        const char c = line[at];
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
+            ++at;
+        } else if (line.compare(at, 2, "/*") == 0) {
+            const std::size_t end = line.find("*/", at + 2);
+            if (end == std::string_view::npos) return false;
+            at = end + 2;
+        } else if (line.compare(at, 2, "//") == 0 || c == '#') {
+            at = line.size();
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+bool SkipBlanksAndTake(std::string_view line, std::size_t& at, char expected) {
+    if (!SkipBlanks(line, at) || at == line.size() || line[at] != expected) return false;
+    ++at;
+    return true;
+}
+
+// A quoted string from `at` on, decoded; `at` moves past its closing quote.
+std::optional<Text> TakeString(std::string_view line, std::size_t& at) {
+    if (!SkipBlanks(line, at) || at == line.size() || (line[at] != '"' && line[at] != '\'')) return std::nullopt;
+    const char quote = line[at];
+    std::size_t end = at + 1;
+    while (end < line.size() && line[end] != quote) end += line[end] == '\\' ? 2 : 1;
+    if (end >= line.size()) return std::nullopt;
+    auto text = DecodePreferenceString(line.substr(at + 1, end - at - 1), quote);
+    at = end + 1;
+    return text;
+}
+
+}  // namespace
+
+std::optional<Text> DecodePreferenceString(std::string_view inside, char quote) {
+    std::u16string units;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(inside[i]);
+        if (byte == 0 || byte == static_cast<unsigned char>(quote)) return std::nullopt;
+        if (byte != '\\') {
+            if (byte < 0x80)
+                units += static_cast<char16_t>(byte);
+            else
+                units += kUpperHalf1251[byte - 0x80] != 0 ? kUpperHalf1251[byte - 0x80] : u'\uFFFD';
+            continue;
+        }
+        if (++i == inside.size()) return std::nullopt;
+        switch (inside[i]) {
+            case '\\':
+            case '"':
+            case '\'': units += static_cast<char16_t>(inside[i]); break;
+            case 'n': units += u'\n'; break;
+            case 'r': units += u'\r'; break;
+            case 'x':
+            case 'u': {
+                const std::size_t digits = inside[i] == 'x' ? 2 : 4;
+                if (inside.size() - i - 1 < digits) return std::nullopt;
+                const auto unit = HexValue(inside.substr(i + 1, digits));
+                if (!unit || *unit == 0 || IsLowSurrogate(*unit)) return std::nullopt;
+                i += digits;
+                units += static_cast<char16_t>(*unit);
+                if (!IsHighSurrogate(*unit)) break;
+                // The low half must follow at once, as its own \u escape.
+                if (inside.size() - i - 1 < 6 || inside.compare(i + 1, 2, "\\u") != 0) return std::nullopt;
+                const auto low = HexValue(inside.substr(i + 3, 4));
+                if (!low || !IsLowSurrogate(*low)) return std::nullopt;
+                units += static_cast<char16_t>(*low);
+                i += 6;
+                break;
+            }
+            default: return std::nullopt;
+        }
+    }
+    return TextFromUtf16(units);
+}
+
+std::optional<Text> OverrideValueOf(std::string_view line) {
+    std::size_t at = 0;
+    if (!SkipBlanks(line, at)) return std::nullopt;
+    for (const std::string_view statement : {std::string_view("sticky_pref"), std::string_view("pref")}) {
+        if (line.compare(at, statement.size(), statement) == 0) {
+            at += statement.size();
+            break;
+        }
+        if (statement == "pref") return std::nullopt;
+    }
+    if (!SkipBlanksAndTake(line, at, '(')) return std::nullopt;
+    const auto name = TakeString(line, at);
+    if (!name || *name != kOverrideKey.substr(1, kOverrideKey.size() - 2)) return std::nullopt;
+    if (!SkipBlanksAndTake(line, at, ',')) return std::nullopt;
+    auto value = TakeString(line, at);
+    if (!value || !SkipBlanksAndTake(line, at, ')') || !SkipBlanksAndTake(line, at, ';')) return std::nullopt;
+    return value;
+}
+
+std::optional<Text> LastOverrideValue(LineReader& in) {
+    std::optional<Text> value;
+    Text line;
+    while (!in.AtEnd()) {
+        KeySearch key;
+        bool found = false;
+        for (LineReader::Piece piece{{}, false}; !piece.last && !found;) {
+            piece = in.ReadPiece();
+            found = key.FoundWith(piece.bytes, piece.last);
+        }
+        if (!found) continue;
+        in.RereadLine();
+        line.clear();
+        for (LineReader::Piece piece{{}, false}; !piece.last;) {
+            piece = in.ReadPiece();
+            line.append(piece.bytes);
+        }
+        if (auto set = OverrideValueOf(line)) value = std::move(set);
+    }
+    return value;
 }
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
-// What the rewrite puts into defaults\pref\firefox.js: the override line built from the chosen
-// identity, and the rule that copies the file line by line with that line in place.
+// What the window's commands make of defaults\pref\firefox.js: the override line built from the
+// chosen identity, the two rules that copy the file line by line (with that line in place, or with
+// the lines Velmora writes taken out), and the override as Firefox reads it back.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +14,9 @@ namespace velmora {
 
 // A line holding these 28 bytes anywhere, quotes included, sets the override; case counts.
 inline constexpr std::string_view kOverrideKey = "\"general.useragent.override\"";
+
+// Every line the commands write or take out holds these bytes: the key, and the four lines below.
+inline constexpr std::string_view kUserAgentBranch = "\"general.useragent.";
 
 // Added before the override line when the file has none.
 inline constexpr std::array<std::string_view, 4> kNullPreferenceLines = {
@@ -47,5 +52,35 @@ bool HoldsOverrideKey(std::string_view line);
 // line too long for the writer to keep back is read twice. Does not close either side.
 // Failures of the files come through as their IoError.
 void RewriteDefaultsLines(LineReader& in, LineWriter& out, std::string_view overrideLine);
+
+// What RemoveIdentityLines did: how many lines it took out, and whether any line stayed.
+struct RemovedLines {
+    std::uint64_t removed = 0;
+    bool kept = false;
+};
+
+// Copies every line of `in` to `out` except those that hold kOverrideKey and those that are one
+// of kNullPreferenceLines exactly (as Velmora writes them, nothing before or after); every other
+// line goes as RewriteDefaultsLines copies it. Memory, closing and failures as there.
+RemovedLines RemoveIdentityLines(LineReader& in, LineWriter& out);
+
+// The text a quoted string of the preference syntax stands for, from the bytes between its
+// quotes, as Firefox reads it: a byte below 0x80 is that character and any other the
+// Windows-1251 character of that byte (U+FFFD for 0x98, which has none); the escapes \\, \",
+// \', \n, \r, \xHH and \uHHHH (a surrogate pair as two, joined into one character). Nothing
+// when Firefox would refuse the string: an unknown escape, a raw quote of the kind `quote`, a
+// broken \x or \u, a NUL, or half a surrogate pair.
+std::optional<Text> DecodePreferenceString(std::string_view inside, char quote = '"');
+
+// The value that one line of the defaults file gives the override, decoded: the line must be a
+// pref("general.useragent.override", "...") or sticky_pref(...) statement, spaces and comments
+// allowed between its parts, each string in double or single quotes, ended by ";". Nothing for
+// any other line, one that is commented out or broken, and one that sets the key to no string.
+std::optional<Text> OverrideValueOf(std::string_view line);
+
+// The value the last line of `in` that sets the override gives it (OverrideValueOf), as the line
+// model reads the lines; nothing when no line does. Only a line that holds kOverrideKey is kept
+// in memory, and read a second time for that. Failures of the file come through as its IoError.
+std::optional<Text> LastOverrideValue(LineReader& in);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "firefox/firefox_identity.h"
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -12,6 +14,8 @@ namespace velmora {
 namespace {
 
 constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kPathNotFound = 3;
+constexpr char kBuiltIn[] = "встроенный в браузер";
 
 // The first choice left empty, by its message; only emptiness counts.
 bool ReportMissingChoice(const FirefoxPage& page, Dialogs& dialogs) {
@@ -95,24 +99,23 @@ std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& defaultsF
     return std::make_unique<NoDefaultsFile>();
 }
 
-}  // namespace
+constexpr char kWrongFolder[] = "Неверный путь к Firefox";
+constexpr char kSuccess[] = "Даные успешно ИЗМЕНЕНЫ...";
 
-void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
-    if (ReportMissingChoice(page, dialogs) || ReportUnwritableChoice(page, dialogs)) return;
+Text DefaultsFolderOf(const Text& folder) { return folder + "defaults\\pref"; }
+Text DefaultsFileOf(const Text& folder) { return DefaultsFolderOf(folder) + "\\firefox.js"; }
 
-    const Text folder = NormaliseFirefoxFolder(page.Edit1);
-    const Text defaultsFile = folder + "defaults\\pref\\firefox.js";
-    const Text temporaryFile = folder + "defaults\\pref\\firefox.js.tmp";
-    const bool defaultsExists = files.FileExists(defaultsFile);
-    if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile)) {
-        dialogs.ShowMessage("Неверный путь к Firefox");
-        return;
-    }
+// What the rewrite does to the lines, from the old file's to the new one's.
+using LineRule = std::function<void(LineReader&, LineWriter&)>;
 
-    // The line is made, in the file's encoding, before the first byte is written.
-    const Text overrideLine =
-        OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
-
+// Writes the defaults file anew through a temporary file beside it that is the program's own
+// (FileSystem::CreateReplacement): `rule` copies the old file's lines (none when it does not
+// exist) into it, and it takes the old file's place in one step. False, with the message shown
+// and nothing changed, when something else stands in the temporary file's place.
+bool RewriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder, bool defaultsExists,
+                         const LineRule& rule) {
+    const Text defaultsFile = DefaultsFileOf(folder);
+    const Text temporaryFile = defaultsFile + ".tmp";
     // Whatever ends the run before the file is in place (a refused file, a full disk, memory), the
     // half-written copy goes with its owner: on a full disk it holds the very space the user needs
     // back. The input closes with its owner too, so a failed run leaves nothing open that would
@@ -120,18 +123,113 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     const std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
     if (!output) {
         dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
-        return;
+        return false;
     }
     const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
 
     LineReader reader(*input);
     LineWriter writer(*output);
-    RewriteDefaultsLines(reader, writer, overrideLine);
+    rule(reader, writer);
     writer.Close();
     input->Close();
 
     PutInPlace(files, *output, defaultsFile);
-    dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
+    return true;
+}
+
+// Writes nowhere: for reading the lines a rule would keep without writing them.
+class NoOutput final : public OutputFile {
+public:
+    void Write(const char*, std::size_t) override {}
+    void Close() override {}
+};
+
+// What taking the identity lines out of the file would do, without writing anything.
+RemovedLines ScanIdentityLines(FileSystem& files, const Text& defaultsFile) {
+    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+    NoOutput nowhere;
+    LineReader reader(*input);
+    LineWriter writer(nowhere);
+    const RemovedLines found = RemoveIdentityLines(reader, writer);
+    input->Close();
+    return found;
+}
+
+// Removes the defaults file as the entry itself. False when it is no plain file (a link, a
+// reparse point), which is then left for the rewrite to replace.
+bool RemoveDefaultsFile(FileSystem& files, Directory& directory, const Text& folder) {
+    const Text defaultsFile = DefaultsFileOf(folder);
+    // The folder would clear the attribute to remove the file; Windows refuses, and so does this.
+    if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
+    const std::unique_ptr<Folder> pref = directory.OpenFolder(DefaultsFolderOf(folder));
+    if (!pref) throw IoError(kPathNotFound);
+    switch (pref->RemoveFile(u"firefox.js")) {
+        case Removal::Removed:
+        case Removal::Missing: return true;
+        case Removal::Refused: throw IoError(kAccessDenied);
+        case Removal::Folder:
+        case Removal::Elsewhere: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
+    if (ReportMissingChoice(page, dialogs) || ReportUnwritableChoice(page, dialogs)) return;
+
+    const Text folder = NormaliseFirefoxFolder(page.Edit1);
+    const Text defaultsFile = DefaultsFileOf(folder);
+    const bool defaultsExists = files.FileExists(defaultsFile);
+    if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
+        return dialogs.ShowMessage(kWrongFolder);
+
+    // The line is made, in the file's encoding, before the first byte is written.
+    const Text overrideLine =
+        OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
+    const bool written = RewriteDefaultsFile(
+        files, dialogs, folder, defaultsExists,
+        [&](LineReader& reader, LineWriter& writer) { RewriteDefaultsLines(reader, writer, overrideLine); });
+    if (written) dialogs.ShowMessage(kSuccess);
+}
+
+Text FirefoxUserAgentShown(const Text& typed, FileSystem& files) {
+    const Text folder = typed.empty() || typed.back() != '\\' ? typed + '\\' : typed;
+    const Text defaultsFile = DefaultsFileOf(folder);
+    if (!files.FileExists(defaultsFile))
+        return IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile) ? kBuiltIn : kWrongFolder;
+
+    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+    LineReader reader(*input);
+    const std::optional<Text> shown = LastOverrideValue(reader);
+    input->Close();
+    return shown ? *shown : Text(kBuiltIn);
+}
+
+void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& directory, Dialogs& dialogs) {
+    if (!dialogs.Ask("Вернуть Firefox его собственный User-Agent?", "Сбросить Firefox")) return;
+
+    const Text folder = NormaliseFirefoxFolder(folderBox);
+    const Text defaultsFile = DefaultsFileOf(folder);
+    if (!files.FileExists(defaultsFile)) {
+        if (!IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
+            return dialogs.ShowMessage(kWrongFolder);
+        return dialogs.ShowMessage(kSuccess);  // nothing of Velmora's there
+    }
+    // Read first, so that a file without the lines is not written at all.
+    const RemovedLines found = ScanIdentityLines(files, defaultsFile);
+    if (found.removed == 0) return dialogs.ShowMessage(kSuccess);
+
+    // Velmora made this file in an installation that ships none: with its lines gone, so goes
+    // the file, and the installation is as it was found.
+    const bool removeWhenEmpty = !found.kept && files.FileExists(folder + "omni.ja");
+    if (!removeWhenEmpty || !RemoveDefaultsFile(files, directory, folder)) {
+        const bool written =
+            RewriteDefaultsFile(files, dialogs, folder, true,
+                                [](LineReader& reader, LineWriter& writer) { RemoveIdentityLines(reader, writer); });
+        if (!written) return;
+    }
+    dialogs.ShowMessage(kSuccess);
 }
 
 }  // namespace velmora

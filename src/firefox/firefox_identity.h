@@ -1,6 +1,7 @@
 #pragma once
 // The Firefox identity: the general.useragent.override line of an installation's
 // defaults\pref\firefox.js.
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/ui.h"
 
@@ -31,5 +32,23 @@ struct FirefoxPage {
 // was (a read-only one counts as "File access denied"), both files are closed, and a temporary
 // file that the run created is gone.
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs);
+
+// The Firefox line of Показать User-Agent, for the folder as typed (a final backslash is taken
+// for granted): the override that <folder>\defaults\pref\firefox.js gives Firefox, decoded as
+// Firefox decodes it, from the last line that sets it; "встроенный в браузер" when no line does
+// or an installation has no such file; "Неверный путь к Firefox" for a folder that is no Firefox
+// installation. Only reads; a file that cannot be read raises IoError.
+Text FirefoxUserAgentShown(const Text& folder, FileSystem& files);
+
+// Сбросить Firefox. Asks "Вернуть Firefox его собственный User-Agent?" first; on Yes gives
+// Edit1 its final backslash and takes out of <folder>\defaults\pref\firefox.js every line that
+// holds the override key and the four null preference lines as Velmora writes them, through the
+// same rewrite as Apply, every other line kept. A file without such lines, or an installation
+// without the file, is not touched. When no line is left and the folder is a Firefox
+// installation (omni.ja beside defaults\pref\), the file is removed instead, as the entry itself
+// (a link there is replaced by the empty file, never followed). Then the success message. A folder
+// without the file that is no installation shows "Неверный путь к Firefox". A failure raises as
+// Apply's does, with the file as it was (a read-only one counts as "File access denied").
+void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& directory, Dialogs& dialogs);
 
 }  // namespace velmora

@@ -1,9 +1,12 @@
 #include "ie/ie_identity.h"
 
+#include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "platform/errors.h"
 
 namespace velmora {
 
@@ -30,7 +33,59 @@ std::vector<RegistryView> ViewsToWrite(Registry& registry) {
     return {RegistryView::Program};
 }
 
+const Text kUserAgentValues[] = {"", "Platform", "Version"};
+
+// A key whose values the reset removes, open with full access, and those of its values there.
+struct KeyToClear {
+    std::unique_ptr<RegistryAccessor> key;
+    std::vector<Text> names;
+};
+
+// Opens the key for the reset, or nothing when it holds none of `names`; raises when it holds
+// one but may not be opened with full access, naming the first it holds.
+std::optional<KeyToClear> OpenToClear(Registry& registry, RegistryRoot root, RegistryView view, const Text& path,
+                                      const std::vector<Text>& names) {
+    KeyToClear clear{registry.CreateAccessor(), {}};
+    clear.key->SetRoot(root);
+    if (view != RegistryView::Program) clear.key->SetView(view);
+    const bool full = clear.key->OpenKey(path, false);
+    if (!full && !clear.key->OpenKeyReadOnly(path)) return std::nullopt;  // no key, no values
+    for (const Text& name : names)
+        if (clear.key->ValueExists(name)) clear.names.push_back(name);
+    if (clear.names.empty()) return std::nullopt;
+    if (!full) throw RegistryError("Failed to delete data for '" + clear.names.front() + "'");
+    return clear;
+}
+
+void RemoveIeValues(Registry& registry) {
+    const std::vector<Text> userAgent(std::begin(kUserAgentValues), std::end(kUserAgentValues));
+    std::vector<KeyToClear> keys;
+    for (const RegistryView view : ViewsToWrite(registry))
+        if (auto key = OpenToClear(registry, RegistryRoot::LocalMachine, view, kUserAgentKey, userAgent))
+            keys.push_back(std::move(*key));
+    if (auto key = OpenToClear(registry, RegistryRoot::CurrentUser, RegistryView::Program, kInternationalKey,
+                               {"AcceptLanguage"}))
+        keys.push_back(std::move(*key));
+    // Only once every key is open: a refused one has stopped the reset before any removal.
+    for (KeyToClear& clear : keys)
+        for (const Text& name : clear.names) clear.key->DeleteValue(name);
+}
+
 }  // namespace
+
+void ResetIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
+    if (!dialogs.Ask("Вернуть Internet Explorer его собственные User-Agent и язык?", "Сбросить Internet Explorer"))
+        return;
+    try {
+        RemoveIeValues(registry);
+    } catch (...) {
+        // The page shows what is stored, whatever was removed before the failure.
+        LoadIeIdentity(page, registry);
+        throw;
+    }
+    LoadIeIdentity(page, registry);
+    dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
+}
 
 void LoadIeIdentity(IePage& page, Registry& registry) {
     const auto key = registry.CreateAccessor();

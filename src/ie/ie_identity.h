@@ -34,4 +34,13 @@ void LoadIeIdentity(IePage& page, Registry& registry);
 // and the later writes skipped.
 void ApplyIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs);
 
+// Сбросить Internet Explorer. Asks "Вернуть Internet Explorer его собственные User-Agent и
+// язык?" first; on Yes removes the three machine-wide User Agent values (in both views on 64-bit
+// Windows) and AcceptLanguage, and nothing else: other values and the keys stay. Every key that
+// holds one of them is opened with full access before the first is removed; one that will not
+// open so raises RegistryError ("Failed to delete data for '<name>'", its first value) with
+// nothing removed. A missing key or value is nothing to remove. Then the page is loaded again as
+// at start-up (LoadIeIdentity), also when a removal failed, and the success message is shown.
+void ResetIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs);
+
 }  // namespace velmora

@@ -54,6 +54,11 @@ public:
     // "Failed to set data for '<name>'" when that fails, also when no key is open.
     virtual void WriteString(const Text& name, const Text& value) = 0;
 
+    // Removes the value of that name (any type) from the open key; a missing value is no error.
+    // Throws RegistryError "Failed to delete data for '<name>'" when the system refuses, also
+    // when no key is open or the key was opened read-only.
+    virtual void DeleteValue(const Text& name) = 0;
+
     // Afterwards no key is open; does nothing when none is.
     virtual void CloseKey() = 0;
 };

@@ -131,5 +131,38 @@ TEST_F(Wow64IeIdentity, StartUpShowsThe64BitView) {
         << "missing from the 64-bit view, whatever the 32-bit one holds";
 }
 
+TEST_F(Wow64IeIdentity, ResetFromTheWindowMenuRemovesTheValuesFromBothViews) {
+    const RegistryValuesRestorer other64{UserAgentIn64(), {L"Other"}};
+    const RegistryValuesRestorer other32{UserAgentIn32(), {L"Other"}};
+    for (const RegistryKey& key : {UserAgentIn64(), UserAgentIn32()}) {
+        WriteRegistryString(key, L"", "Mozilla/4.0");
+        WriteRegistryString(key, L"Platform", "Windows NT 5.1");
+        WriteRegistryString(key, L"Version", "MSIE 6.0");
+        WriteRegistryString(key, L"Other", "stays");
+    }
+    WriteRegistryString(IeInternationalKey(), L"AcceptLanguage", "ru");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.ChooseFromWindowMenu(2);  // Сбросить Internet Explorer
+    app.WaitForDialog().Press(IDYES);
+    const Dialog done = app.WaitForDialog();
+    EXPECT_EQ(done.Text(), kSuccess);
+    done.Press(IDOK);
+    for (const RegistryKey& key : {UserAgentIn64(), UserAgentIn32()}) {
+        for (const std::wstring& name : kUserAgentNames)
+            EXPECT_EQ(ReadRegistryString(key, name), std::nullopt) << (key.view == KEY_WOW64_64KEY ? "64" : "32");
+    }
+    // And as another program shows them, for each view.
+    for (const wchar_t* view : {L"/reg:64", L"/reg:32"}) {
+        const std::string shown = RegQueryUserAgent(view);
+        EXPECT_TRUE(ShowsValue(shown, "Other", "stays")) << Utf8From(view) << shown;
+        EXPECT_FALSE(ShowsValue(shown, "", "Mozilla/4.0")) << Utf8From(view) << shown;
+        EXPECT_FALSE(ShowsValue(shown, "Platform", "Windows NT 5.1")) << Utf8From(view) << shown;
+        EXPECT_FALSE(ShowsValue(shown, "Version", "MSIE 6.0")) << Utf8From(view) << shown;
+    }
+    EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), std::nullopt);
+    EXPECT_EQ(app.Control(ids::cb1).Text(), "Mozilla/1.0");
+}
+
 }  // namespace
 }  // namespace velmora::e2e

@@ -9,9 +9,13 @@ Cyrillic and characters outside Windows-1251, and applies it. Then a headless Fi
 fresh profile of its own fetches a page from a server on 127.0.0.1, and the bytes of the
 User-Agent header it sent are compared with bytes computed here from the chosen texts:
 Windows-1251 for Cyrillic, UTF-8 for everything else. A second run on the same installation
-must replace the override line of the first, adding nothing.
+must replace the override line of the first, adding nothing. After each run Velmora's window
+menu must show that User-Agent as the one Firefox reads. Before the first run the same Firefox
+fetches a page with no firefox.js at all, which gives its own built-in User-Agent; after
+"Сбросить Firefox" through the window menu it must send exactly that again, and defaults/pref/
+must be as it was before the first run.
 
-Then a file whose lines end in lone CRs, as Firefox reads them too: a comment, a preference that
+Then, after the reset, a file whose lines end in lone CRs, as Firefox reads them too: a comment, a preference that
 shows on the wire (network.http.accept-encoding.secure, the Accept-Encoding header that Firefox
 sends to 127.0.0.1, which it counts as a secure origin) and an old override line.
 Firefox must apply that preference before Velmora's Apply and still after it, when the file
@@ -252,18 +256,23 @@ def profile_prefs(dead_port):
     return "\n".join(lines) + "\n"
 
 
-def apply_through_the_window(scenarios, folder, run):
+def in_the_window(scenarios, scenario, variables):
+    """Runs one RealFirefox scenario of e2e_tests with its environment variables."""
     env = dict(os.environ)
-    env.update({
+    env.update(variables)
+    result = subprocess.run([os.path.join(ROOT, "scripts", "wine-run"), scenarios,
+                             "--gtest_filter=RealFirefox." + scenario], env=env, timeout=600)
+    if result.returncode != 0:
+        fail("the scenario %s in Velmora's window failed" % scenario)
+
+
+def apply_through_the_window(scenarios, folder, run):
+    in_the_window(scenarios, "AppliesTheIdentityThroughTheWindow", {
         "VELMORA_REAL_FIREFOX_FOLDER": folder,
         "VELMORA_REAL_FIREFOX_UA": run["ua"],
         "VELMORA_REAL_FIREFOX_OS": run["os"],
         "VELMORA_REAL_FIREFOX_BROWSER": run["browser"],
     })
-    result = subprocess.run([os.path.join(ROOT, "scripts", "wine-run"), scenarios,
-                             "--gtest_filter=RealFirefox.*"], env=env, timeout=600)
-    if result.returncode != 0:
-        fail("the scenario in Velmora's window failed")
 
 
 def fetch_with_firefox(installation, work, server, dead_port, name):
@@ -397,6 +406,10 @@ def main():
     dead.bind(("127.0.0.1", 0))
     dead_port = dead.getsockname()[1]
 
+    pref_folder = os.path.dirname(defaults)
+    pref_before = snapshot(pref_folder)
+    built_in = user_agent_header(fetch_with_firefox(installation, args.work, server, dead_port, "velmora-builtin"))
+    print("Firefox's own User-Agent: " + shown(built_in), flush=True)
     status = 0
     for number, run in enumerate(RUNS, start=1):
         print("== run %d: %s" % (number, user_agent(run)), flush=True)
@@ -423,6 +436,24 @@ def main():
         if received != expected:
             print("FAILED: run %d: the header differs" % number, flush=True)
             status = 1
+        in_the_window(args.scenarios, "ShowsTheOverrideThroughTheWindowMenu", {
+            "VELMORA_REAL_FIREFOX_FOLDER": windows_folder,
+            "VELMORA_REAL_FIREFOX_SHOWN": user_agent(run),
+        })
+
+    print("== Сбросить Firefox", flush=True)
+    in_the_window(args.scenarios, "ResetsThroughTheWindowMenu", {
+        "VELMORA_REAL_FIREFOX_FOLDER": windows_folder, "VELMORA_REAL_FIREFOX_RESET": "1"})
+    if snapshot(pref_folder) != pref_before:
+        print("defaults/pref/ before: %r\nafter: %r" % (pref_before, snapshot(pref_folder)), flush=True)
+        fail("defaults/pref/ is not as it was before the first run")
+    after_reset = user_agent_header(fetch_with_firefox(installation, args.work, server, dead_port, "velmora-reset"))
+    print("User-Agent after the reset: " + shown(after_reset), flush=True)
+    if after_reset != built_in:
+        print("FAILED: after the reset Firefox does not send its own User-Agent", flush=True)
+        status = 1
+    in_the_window(args.scenarios, "ShowsTheOverrideThroughTheWindowMenu", {
+        "VELMORA_REAL_FIREFOX_FOLDER": windows_folder, "VELMORA_REAL_FIREFOX_SHOWN": "встроенный в браузер"})
 
     check_lone_cr_file(args, installation, windows_folder, server, dead_port)
 

@@ -1,7 +1,8 @@
 // The Firefox page for a real Firefox, typed into the real window. tests/e2e/real_firefox.py
 // prepares a private installation of Debian's firefox-esr (no firefox.js), runs this scenario
 // with the folder and the three choices in environment variables, and then lets a headless
-// Firefox fetch a page and compares the User-Agent header it sent. Run alone, it skips.
+// Firefox fetch a page and compares the User-Agent header it sent; it also has Velmora show the
+// override Firefox reads, and take it out again through the window menu. Run alone, each skips.
 #include <optional>
 
 #include "platform/win32/wide.h"
@@ -44,6 +45,45 @@ TEST(RealFirefox, AppliesTheIdentityThroughTheWindow) {
     done.Press(IDOK);
     EXPECT_TRUE(app.NoDialogWithin(300ms));
     EXPECT_EQ(app.Control(ids::Edit1).Text(), *folder + "\\");
+}
+
+// Where the two entries stand below Move, the window menu's first.
+constexpr int kShowUserAgent = 1, kResetFirefox = 3;
+
+TEST(RealFirefox, ShowsTheOverrideThroughTheWindowMenu) {
+    const auto folder = EnvironmentText(L"VELMORA_REAL_FIREFOX_FOLDER");
+    const auto shown = EnvironmentText(L"VELMORA_REAL_FIREFOX_SHOWN");
+    if (!folder || !shown) GTEST_SKIP() << "run by tests/e2e/real_firefox.py";
+
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.SelectPage(1);
+    TypeInto(app.Control(ids::Edit1), *folder);
+    app.ChooseFromWindowMenu(kShowUserAgent);
+    const Dialog message = app.WaitForDialog();
+    const velmora::Text text = message.Text();
+    message.Press(IDOK);
+    const std::size_t firefox = text.find("\nFirefox: ");
+    ASSERT_NE(firefox, velmora::Text::npos) << text;
+    EXPECT_EQ(text.substr(firefox + 10), *shown);
+}
+
+TEST(RealFirefox, ResetsThroughTheWindowMenu) {
+    const auto folder = EnvironmentText(L"VELMORA_REAL_FIREFOX_FOLDER");
+    if (!folder || !EnvironmentText(L"VELMORA_REAL_FIREFOX_RESET")) GTEST_SKIP() << "run by tests/e2e/real_firefox.py";
+
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.SelectPage(1);
+    TypeInto(app.Control(ids::Edit1), *folder);
+    app.ChooseFromWindowMenu(kResetFirefox);
+    const Dialog question = app.WaitForDialog();
+    EXPECT_EQ(question.Text(), "Вернуть Firefox его собственный User-Agent?");
+    question.Press(IDYES);
+    const Dialog done = app.WaitForDialog();
+    EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
+    done.Press(IDOK);
+    EXPECT_TRUE(app.NoDialogWithin(300ms));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // units (any units, unpaired surrogates included), becomes the program's text; the bytes
 // AppendPreferenceString makes of it are read back by a plain decoder of the preference syntax's
 // string escapes, as Firefox reads them, and must give back the same units. The bytes must also
-// be a string Firefox can hold on one line: no raw control character, no unescaped quote.
+// be a string Firefox can hold on one line: no raw control character, no unescaped quote. The
+// product's own decoder (what Показать User-Agent shows) must agree wherever Firefox takes the
+// string (no NUL, no half of a surrogate pair), and must take any bytes at all without harm.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,5 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto decoded = Decode(bytes);
     Check(decoded.has_value(), "the bytes are no valid preference string");
     Check(*decoded == units, "the bytes decode to other characters");
+
+    const auto shown = velmora::DecodePreferenceString(bytes);
+    const bool firefoxTakesIt = units.find(u'\0') == std::u16string::npos && !velmora::HoldsUnpairedSurrogate(text);
+    Check(shown.has_value() == firefoxTakesIt, "the product's decoder takes what Firefox refuses, or the reverse");
+    Check(!shown || *shown == text, "the product's decoder reads other characters");
+    velmora::DecodePreferenceString(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -85,7 +85,8 @@ public:
 
     // What the accessors did, in order: "create", "root HKLM", "view 64" (or 32, or program),
     // "open HKLM\<path>" (a successful full-access open), "open read-only HKLM\<path>",
-    // "open failed HKLM\<path>", "write <name>" (each attempt, also one that fails), "close",
+    // "open failed HKLM\<path>", "write <name>" and "delete <name>" (each attempt, also one that
+    // fails; a failing write makes the value's deletion fail too), "close",
     // "release".
     const std::vector<Text>& Journal() const { return journal_; }
     int LiveAccessors() const { return live_; }
@@ -193,6 +194,15 @@ public:
             registry_.failingWrites_.count(*key_ + '|' + MemoryRegistry::Fold(name)) != 0)
             throw RegistryError("Failed to set data for '" + name + "'");
         key->second[MemoryRegistry::Fold(name)] = StoredValue{kRegSz, value + '\0'};
+    }
+
+    void DeleteValue(const Text& name) override {
+        registry_.journal_.push_back("delete " + name);
+        const auto key = key_ ? registry_.keys_.find(*key_) : registry_.keys_.end();
+        if (key == registry_.keys_.end() || readOnly_ ||
+            registry_.failingWrites_.count(*key_ + '|' + MemoryRegistry::Fold(name)) != 0)
+            throw RegistryError("Failed to delete data for '" + name + "'");
+        key->second.erase(MemoryRegistry::Fold(name));
     }
 
     void CloseKey() override {

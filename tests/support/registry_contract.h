@@ -261,7 +261,35 @@ TYPED_TEST_P(RegistryContract, TextsOutsideWindows1251AreWrittenExactly) {
     }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(RegistryContract, OpenCreatesAMissingKeyAndTheKeysAboveIt,
+TYPED_TEST_P(RegistryContract, DeleteValueRemovesOneValueOfAnyTypeAndNothingElse) {
+    this->backend.SeedText(this->kUser, this->key, "", kRegSz, "Mozilla/4.0", true);
+    this->backend.SeedBytes(this->kUser, this->key, "Version", kRegDword, std::string("\x06\0\0\0", 4));
+    this->backend.SeedText(this->kUser, this->key, "Kept", kRegSz, "stays", true);
+    this->backend.SeedText(this->kUser, this->key + "\\Sub", "Version", kRegSz, "below", true);
+    auto accessor = this->OpenAccessor(this->key);
+    accessor->DeleteValue("");
+    accessor->DeleteValue("VERSION");  // names ignore case
+    accessor->DeleteValue("Missing");  // nothing to remove is no error
+    EXPECT_FALSE(this->backend.Peek(this->kUser, this->key, ""));
+    EXPECT_FALSE(this->backend.Peek(this->kUser, this->key, "Version"));
+    EXPECT_EQ(this->backend.Peek(this->kUser, this->key, "Kept")->text, "stays");
+    EXPECT_EQ(this->backend.Peek(this->kUser, this->key + "\\Sub", "Version")->text, "below");
+    EXPECT_TRUE(this->backend.KeyExists(this->kUser, this->key)) << "the key itself stays";
+    EXPECT_FALSE(accessor->ValueExists(""));
+}
+
+TYPED_TEST_P(RegistryContract, DeleteValueThroughAReadOnlyKeyOrNoKeyRaisesAndRemovesNothing) {
+    this->backend.SeedText(this->kUser, this->key, "Platform", kRegSz, "Windows NT 5.1", true);
+    auto accessor = this->backend.Get().CreateAccessor();
+    EXPECT_EQ(RegistryErrorOf([&] { accessor->DeleteValue("Platform"); }), "Failed to delete data for 'Platform'");
+    ASSERT_TRUE(accessor->OpenKeyReadOnly(this->key));
+    EXPECT_EQ(RegistryErrorOf([&] { accessor->DeleteValue("Platform"); }), "Failed to delete data for 'Platform'");
+    EXPECT_EQ(RegistryErrorOf([&] { accessor->DeleteValue(""); }), "Failed to delete data for ''");
+    EXPECT_EQ(this->backend.Peek(this->kUser, this->key, "Platform")->text, "Windows NT 5.1");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(RegistryContract, DeleteValueRemovesOneValueOfAnyTypeAndNothingElse,
+                            DeleteValueThroughAReadOnlyKeyOrNoKeyRaisesAndRemovesNothing, OpenCreatesAMissingKeyAndTheKeysAboveIt,
                             OpenWithoutCreationFailsOnAMissingKeyAndLeavesNoKeyOpen,
                             ReadOnlyOpenReadsButNeverCreatesNorWrites, ValueExistsForEveryTypeAndIgnoresCase,
                             ReadStringTakesTheTextUpToItsFirstNul, ReadStringOfAMissingValueOrWithNoKeyOpenIsEmpty,

@@ -418,5 +418,113 @@ TEST_F(IeIdentityTwoViewsTest, LoadByAUserDeniedFullAccessReadsThe64BitViewReadO
     EXPECT_EQ(cb3.GetText(), "Windows NT 10.0");
 }
 
+const Text kResetQuestion = "Вернуть Internet Explorer его собственные User-Agent и язык?";
+
+TEST_F(IeIdentityTwoViewsTest, ResetAsksFirstAndNoRemovesNothing) {
+    StoreIn(RegistryView::Bits64, "Version", "MSIE 6.0");
+    registry.SetValue(kUser, kInternational, "AcceptLanguage", StoredValue{kRegSz, Text("ru") + '\0'});
+    dialogs.answer = false;
+    cb4.SetText("typed");
+    ResetIeIdentity(page, registry, dialogs);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text, kResetQuestion);
+    EXPECT_EQ(dialogs.questions[0].caption, "Сбросить Internet Explorer");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(In(RegistryView::Bits64, "Version"), "MSIE 6.0");
+    EXPECT_EQ(AcceptLanguage(), "ru");
+    EXPECT_EQ(cb4.GetText(), "typed") << "the page is not loaded again";
+}
+
+// The three values go from both views and AcceptLanguage from the user's key; every other value
+// and the keys stay, and the page shows what start-up would show.
+TEST_F(IeIdentityTwoViewsTest, ResetRemovesTheValuesFromEveryViewAndLoadsThePage) {
+    for (const RegistryView view : {RegistryView::Bits64, RegistryView::Bits32}) {
+        for (const Text name : {"", "Platform", "Version", "Other"}) StoreIn(view, name, "old");
+    }
+    registry.SetValue(kUser, kInternational, "AcceptLanguage", StoredValue{kRegSz, Text("ru") + '\0'});
+    registry.SetValue(kUser, kInternational, "Other", StoredValue{kRegSz, Text("x") + '\0'});
+    FillPage();
+    ResetIeIdentity(page, registry, dialogs);
+    for (const RegistryView view : {RegistryView::Bits64, RegistryView::Bits32}) {
+        for (const Text name : {"", "Platform", "Version"}) EXPECT_FALSE(In(view, name)) << "'" << name << "'";
+        EXPECT_EQ(In(view, "Other"), "old");
+        EXPECT_TRUE(registry.KeyExists(kMachine, kUserAgent, view));
+    }
+    EXPECT_FALSE(registry.GetValue(kUser, kInternational, "AcceptLanguage"));
+    EXPECT_TRUE(registry.GetValue(kUser, kInternational, "Other"));
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(cb1.GetText(), "Mozilla/1.0");
+    EXPECT_EQ(cb3.GetText(), "Windows 95");
+    EXPECT_EQ(cb4.GetText(), "MSIE 3.0");
+    EXPECT_EQ(cb2.GetText(), AcceptLanguageTable[145].name) << "the language list is not loaded";
+    EXPECT_EQ(registry.LiveAccessors(), 0);
+}
+
+TEST_F(IeIdentityTwoViewsTest, ResetOfWhatIsMissingSucceeds) {
+    StoreIn(RegistryView::Bits32, "Platform", "Windows NT 5.1");  // one value in one view only
+    ResetIeIdentity(page, registry, dialogs);
+    EXPECT_FALSE(In(RegistryView::Bits32, "Platform"));
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+
+    MemoryRegistry empty;  // no key at all
+    RecordingDialogs seen;
+    ResetIeIdentity(page, empty, seen);
+    EXPECT_EQ(seen.messages, std::vector<Text>{kSuccess});
+    EXPECT_FALSE(empty.KeyExists(kUser, kInternational)) << "no key is made to remove nothing from";
+}
+
+// A key that holds a value and will not open with full access stops the reset before anything is
+// removed, in whichever view or hive it is; one that holds none of the values is no obstacle.
+TEST_F(IeIdentityTwoViewsTest, ResetByAUserDeniedAKeyRemovesNothing) {
+    struct Case {
+        const char* name;
+        RegistryRoot root;
+        Text path;
+        RegistryView view;
+        Text error;
+    };
+    const Case cases[] = {
+        {"64-bit view", kMachine, kUserAgent, RegistryView::Bits64, "Failed to delete data for 'Platform'"},
+        {"32-bit view", kMachine, kUserAgent, RegistryView::Bits32, "Failed to delete data for ''"},
+        {"per-user key", kUser, kInternational, RegistryView::Program, "Failed to delete data for 'AcceptLanguage'"},
+    };
+    for (const Case& c : cases) {
+        registry = MemoryRegistry{};
+        registry.SetTwoViews(true);
+        dialogs.messages.clear();
+        StoreIn(RegistryView::Bits64, "Platform", "p64");
+        StoreIn(RegistryView::Bits32, "", "u32");
+        registry.SetValue(kUser, kInternational, "AcceptLanguage", StoredValue{kRegSz, Text("ru") + '\0'});
+        registry.DenyFullAccess(c.root, c.path, c.view);
+        cb3.SetText("typed");
+        EXPECT_EQ(RegistryErrorOf([&] { ResetIeIdentity(page, registry, dialogs); }), c.error) << c.name;
+        EXPECT_EQ(In(RegistryView::Bits64, "Platform"), "p64") << c.name;
+        EXPECT_EQ(In(RegistryView::Bits32, ""), "u32") << c.name;
+        EXPECT_TRUE(registry.GetValue(kUser, kInternational, "AcceptLanguage")) << c.name;
+        EXPECT_TRUE(dialogs.messages.empty()) << c.name;
+        EXPECT_EQ(cb3.GetText(), "p64") << c.name << ": the page shows what is stored";
+        EXPECT_EQ(registry.LiveAccessors(), 0);
+    }
+
+    registry = MemoryRegistry{};
+    registry.SetTwoViews(true);
+    dialogs.messages.clear();
+    StoreIn(RegistryView::Bits64, "Version", "v64");
+    registry.CreateKey(kMachine, kUserAgent, RegistryView::Bits32);
+    registry.DenyFullAccess(kMachine, kUserAgent, RegistryView::Bits32);
+    ResetIeIdentity(page, registry, dialogs);
+    EXPECT_FALSE(In(RegistryView::Bits64, "Version")) << "a denied key with nothing to remove is no obstacle";
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
+// One view on 32-bit Windows: the program's own, never a view flag.
+TEST_F(IeIdentityTest, ResetOnOneViewUsesTheProgramsOwnView) {
+    Store("Version", "MSIE 6.0");
+    ResetIeIdentity(page, registry, dialogs);
+    EXPECT_FALSE(UserAgentValue("Version"));
+    for (const Text& entry : registry.Journal()) EXPECT_EQ(entry.rfind("view", 0), Text::npos) << entry;
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -92,5 +92,22 @@ TEST_F(Wow64IeIdentity, LoadShowsThe64BitView) {
     EXPECT_EQ(cb4.GetText(), "MSIE 11.0");
 }
 
+TEST_F(Wow64IeIdentity, ResetRemovesTheValuesFromBothViewsAndLeavesTheRest) {
+    for (const REGSAM view : kViews) {
+        for (const wchar_t* name : {L"", L"Platform", L"Version", L"Other"})
+            ASSERT_TRUE(RawSetText(HKEY_LOCAL_MACHINE, kUserAgent, name, L"old", REG_SZ, view));
+    }
+    ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, kInternational, L"AcceptLanguage", L"ru"));
+    ResetIeIdentity(page, registry, dialogs);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    for (const REGSAM view : kViews) {
+        for (const wchar_t* name : {L"", L"Platform", L"Version"})
+            EXPECT_EQ(In(view, name), std::nullopt) << ViewName(view);
+        EXPECT_EQ(In(view, L"Other"), L"old") << ViewName(view);
+        EXPECT_EQ(RawGet(HKEY_CURRENT_USER, kInternational, L"AcceptLanguage", view), std::nullopt) << ViewName(view);
+    }
+    EXPECT_EQ(cb1.GetText(), "Mozilla/1.0");
+}
+
 }  // namespace
 }  // namespace velmora::test

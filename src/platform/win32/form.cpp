@@ -143,6 +143,29 @@ void Form::DestroyWithoutHandlers() {
 
 void Form::OnCommand(int, int, HWND) {}
 void Form::OnNotify(const NMHDR&) {}
+void Form::OnWindowMenuCommand(UINT) {}
+
+void Form::AddWindowMenuEntries(const std::vector<std::pair<UINT, Text>>& entries) {
+    const HMENU menu = GetSystemMenu(Handle(), FALSE);
+    if (!menu) return;
+    // After the separator that stands above Close, and one more separator before Close.
+    const int items = std::max(GetMenuItemCount(menu), 0);
+    int close = items;
+    for (int i = 0; i < items; ++i)
+        if (GetMenuItemID(menu, i) == SC_CLOSE) close = i;
+    auto at = static_cast<UINT>(close);
+    if (close == 0 || !(GetMenuState(menu, at - 1, MF_BYPOSITION) & MF_SEPARATOR))
+        InsertMenuW(menu, at++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    for (const auto& [command, text] : entries) {
+        InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING, command, WideFromUtf8(text).c_str());
+        windowMenuCommands_.push_back(command);
+    }
+    if (close < items) InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+bool Form::IsOwnWindowMenuCommand(UINT command) const {
+    return std::find(windowMenuCommands_.begin(), windowMenuCommands_.end(), command) != windowMenuCommands_.end();
+}
 
 void Form::ClickFocusedButton() {
     const HWND focus = GetFocus();
@@ -189,6 +212,12 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
+        case WM_SYSCOMMAND:
+            if (IsOwnWindowMenuCommand(static_cast<UINT>(wParam & 0xFFF0))) {
+                OnWindowMenuCommand(static_cast<UINT>(wParam & 0xFFF0));
+                return 0;
+            }
+            break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 const HWND focus = GetFocus();

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/win32/dpi.h"
@@ -45,10 +47,24 @@ protected:
     virtual bool CloseQuery() { return true; }
     virtual void OnCommand(int id, int code, HWND control);
     virtual void OnNotify(const NMHDR& header);
+    // A command of the window menu that AddWindowMenuEntries added, chosen by the user.
+    virtual void OnWindowMenuCommand(UINT command);
+
+    // Puts entries into the window menu after the separator above Close, followed by one more
+    // separator: each has a `command` (below 0xF000, the low four bits clear, as the system keeps
+    // those for itself) and a UTF-8 `text`.
+    template <class Entries>
+    void AddWindowMenuEntries(const Entries& entries) {
+        std::vector<std::pair<UINT, Text>> added;
+        for (const auto& entry : entries) added.emplace_back(entry.command, entry.text);
+        AddWindowMenuEntries(added);
+    }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void AddWindowMenuEntries(const std::vector<std::pair<UINT, Text>>& entries);
+    bool IsOwnWindowMenuCommand(UINT command) const;
     void ClickFocusedButton();
     void RestoreFocus();
     RECT FrameAt(UINT dpi) const;  // the window rectangle at `dpi`, at the origin
@@ -58,6 +74,7 @@ private:
     int clientWidth_ = 0, clientHeight_ = 0;  // at 96 dpi
     UINT dpi_ = kDefaultDpi;
 
+    std::vector<UINT> windowMenuCommands_;
     HWND lastFocus_ = nullptr;
     bool handlersEnabled_ = true;
 };

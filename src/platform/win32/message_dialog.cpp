@@ -1,6 +1,9 @@
 #include "platform/win32/message_dialog.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/dpi.h"
@@ -20,6 +23,47 @@ struct DialogState {
     std::wstring text;
     UniqueFont font;
 };
+
+// Puts the text on the clipboard as Unicode text, its line ends CR LF as the clipboard has them.
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+    std::wstring copied;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) copied += L'\r';
+        copied += text[i];
+    }
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    const std::size_t bytes = (copied.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* target = GlobalLock(memory)) {
+            std::memcpy(target, copied.c_str(), bytes);
+            GlobalUnlock(memory);
+            // The clipboard owns the memory once it takes it.
+            if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
+bool IsCopyKey(WPARAM key) {
+    return (key == 'C' || key == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
+}
+
+// The OK button holds the focus, so the dialog manager hands it the keys it does not use itself.
+LRESULT CALLBACK CopyKeyProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_KEYDOWN && IsCopyKey(wParam)) {
+        const HWND dialog = GetParent(button);
+        CallbackBoundary(0, [&] {
+            CopyToClipboard(dialog, reinterpret_cast<const DialogState*>(data)->text);
+            return 0;
+        });
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(button, CopyKeyProc, 0);
+    return DefSubclassProc(button, message, wParam, lParam);
+}
 
 // An empty dialog template: the controls are made in WM_INITDIALOG, at sizes measured in pixels
 // of the message font rather than in dialog units of a template font.
@@ -81,6 +125,7 @@ void Layout(HWND dialog, DialogState& state) {
     SetWindowPos(dialog, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
                  std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, SWP_NOZORDER);
     SetWindowTextW(dialog, state.caption.c_str());
+    SetWindowSubclass(ok, CopyKeyProc, 0, reinterpret_cast<DWORD_PTR>(&state));
     SetFocus(ok);
 }
 

@@ -95,6 +95,12 @@ void Win32RegistryAccessor::WriteString(const Text& name, const Text& value) {
         throw ValueError("Failed to set data for", name);
 }
 
+void Win32RegistryAccessor::DeleteValue(const Text& name) {
+    if (!key_) throw ValueError("Failed to delete data for", name);
+    const LONG status = RegDeleteValueW(key_.get(), WideFromUtf8(name).c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) throw ValueError("Failed to delete data for", name);
+}
+
 void Win32RegistryAccessor::CloseKey() { key_.reset(); }
 
 std::unique_ptr<RegistryAccessor> Win32Registry::CreateAccessor() {

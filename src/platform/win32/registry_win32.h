@@ -20,6 +20,7 @@ public:
     bool ValueExists(const Text& name) override;
     Text ReadString(const Text& name) override;
     void WriteString(const Text& name, const Text& value) override;
+    void DeleteValue(const Text& name) override;
     void CloseKey() override;
 
 private:

@@ -243,6 +243,25 @@ void Velmora::CloseFromWindowMenu() const {
     Settle();
 }
 
+void Velmora::ChooseFromWindowMenu(int belowMove) const {
+    const auto openMenu = [&] {
+        for (const Window& window : TopLevelWindows()) {
+            if (IsClass(window, L"#32768") && window.Visible()) return window;
+        }
+        return Window{};
+    };
+    PressKey(VK_SPACE, Modifiers::Alt);
+    WaitUntil([&] { return static_cast<bool>(openMenu()); }, "the window menu to open");
+    // The menu takes keys once its own loop runs: until then a key stroke would be lost.
+    Settle();
+    for (int i = 0; i < belowMove; ++i) {
+        e2e::PressKey(VK_DOWN);
+        Settle();
+    }
+    e2e::PressKey(VK_RETURN);
+    WaitUntil([&] { return !openMenu(); }, "the window menu to close");
+}
+
 void Velmora::CloseFromTaskbar() const {
     ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0);
     Settle();

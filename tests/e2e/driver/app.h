@@ -68,6 +68,11 @@ public:
     void ClickCloseBox() const;
     // Alt+Space opens the window menu, then the Close entry's underlined letter chooses it.
     void CloseFromWindowMenu() const;
+    // Alt+Space opens the window menu on its first entry (Move), the arrow key down goes
+    // `belowMove` entries further, past separators, and Enter chooses that one. Returns once the
+    // menu has closed. (Wine's menu has one more entry after Close, so Close is not counted from
+    // the end.)
+    void ChooseFromWindowMenu(int belowMove) const;
     // What the taskbar entry's Close does: WM_SYSCOMMAND SC_CLOSE posted to the window that
     // carries the entry, the application window.
     void CloseFromTaskbar() const;
