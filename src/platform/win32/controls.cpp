@@ -38,10 +38,19 @@ int FindFirstBeginningWith(HWND combo, const std::wstring& prefix) {
 }
 
 std::wstring WindowText(HWND hwnd) {
-    const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const LRESULT copied =
+    // A text that fits this room is read in one message, and only one that fills it is asked for
+    // its length and read again: under Wine each message to a box whose typing is completed (a
+    // subclassed edit) takes round trips to the wineserver.
+    constexpr std::size_t kRoom = 256;
+    std::wstring text(kRoom, L'\0');
+    LRESULT copied =
         SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    if (copied >= static_cast<LRESULT>(kRoom - 1)) {
+        const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+        text.assign(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+        copied =
+            SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    }
     text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return text;
 }
