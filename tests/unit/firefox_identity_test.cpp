@@ -92,10 +92,10 @@ TEST_F(FirefoxIdentity, ReadsEachBoxOnce) {
         int uaReads, osReads, brReads, folderReads;
     };
     const Case cases[] = {
-        {"Mozilla/5.0", "Windows XP", "MSIE 6.0", kFolder, 1, 1, 1, 1},        // rewritten
+        {"Mozilla/5.0", "Windows XP", "MSIE 6.0", kFolder, 1, 1, 1, 1},          // rewritten
         {"Mozilla/5.0", "Windows XP", "MSIE 6.0", "C:\\elsewhere", 1, 1, 1, 1},  // a wrong path
-        {"Mozilla/5.0", "Windows\n", "MSIE 6.0", kFolder, 1, 1, 1, 0},         // an unwritable choice
-        {"Mozilla/5.0", "", "MSIE 6.0", kFolder, 1, 1, 0, 0},                  // a missing one
+        {"Mozilla/5.0", "Windows\n", "MSIE 6.0", kFolder, 1, 1, 1, 0},           // an unwritable choice
+        {"Mozilla/5.0", "", "MSIE 6.0", kFolder, 1, 1, 0, 0},                    // a missing one
     };
     files.AddFile(kDefaults, "a\n");
     for (const auto& c : cases) {

@@ -18,8 +18,8 @@ protected:
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         parent_ = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, instance, nullptr);
         ASSERT_NE(parent_, nullptr);
-        combo = ComboBox(CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                                         0, 0, 200, 100, parent_, nullptr, instance, nullptr));
+        combo = ComboBox(CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
+                                         0, 200, 100, parent_, nullptr, instance, nullptr));
         edit = EditBox(CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 120, 200, 20,
                                        parent_, nullptr, instance, nullptr));
         ASSERT_NE(combo.Handle(), nullptr);
