@@ -17,33 +17,43 @@ constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kPathNotFound = 3;
 constexpr char kBuiltIn[] = "встроенный в браузер";
 
-// The first choice left empty, by its message; only emptiness counts.
-bool ReportMissingChoice(const FirefoxPage& page, Dialogs& dialogs) {
-    if (page.ffua.GetText().empty()) {
+// The three choices as typed. Each box is read once: under Wine every message to a box that
+// completes typing costs a few round trips to the wineserver, a large part of a small rewrite.
+struct Choices {
+    Text ffua, ffos, ffbr;
+};
+
+// The choices, read in the boxes' order up to the first one left empty, which is reported by its
+// message (only emptiness counts); nothing then.
+std::optional<Choices> ReadChoices(const FirefoxPage& page, Dialogs& dialogs) {
+    Choices choices;
+    choices.ffua = page.ffua.GetText();
+    if (choices.ffua.empty()) {
         dialogs.ShowMessage("Вы забыли указать User-Agent");
-        return true;
+        return std::nullopt;
     }
-    if (page.ffos.GetText().empty()) {
+    choices.ffos = page.ffos.GetText();
+    if (choices.ffos.empty()) {
         dialogs.ShowMessage("Вы забыли указать Операционную Систему");
-        return true;
+        return std::nullopt;
     }
-    if (page.ffbr.GetText().empty()) {
+    choices.ffbr = page.ffbr.GetText();
+    if (choices.ffbr.empty()) {
         dialogs.ShowMessage("Вы забыли указать версию браузера");
-        return true;
+        return std::nullopt;
     }
-    return false;
+    return choices;
 }
 
 // The first choice that the override line could not carry as typed: a control character (a line
 // end would split the line, a Ctrl-Z would end the file for the next reader, DEL and the C1 set
 // have no place in a User-Agent), or a half of a surrogate pair, which Firefox's preference
 // reader refuses along with the whole line.
-bool ReportUnwritableChoice(const FirefoxPage& page, Dialogs& dialogs) {
-    for (const auto& [box, name] : {std::pair<const TextBox*, const char*>{&page.ffua, "User-Agent"},
-                                    {&page.ffos, "Операционная система"},
-                                    {&page.ffbr, "Версия Браузера"}}) {
-        const Text text = box->GetText();
-        if (HoldsControlCharacter(text) || HoldsUnpairedSurrogate(text)) {
+bool ReportUnwritableChoice(const Choices& choices, Dialogs& dialogs) {
+    for (const auto& [text, name] : {std::pair<const Text*, const char*>{&choices.ffua, "User-Agent"},
+                                     {&choices.ffos, "Операционная система"},
+                                     {&choices.ffbr, "Версия Браузера"}}) {
+        if (HoldsControlCharacter(*text) || HoldsUnpairedSurrogate(*text)) {
             dialogs.ShowMessage(Text("Недопустимый символ в поле «") + name + "»");
             return true;
         }
@@ -176,7 +186,8 @@ bool RemoveDefaultsFile(FileSystem& files, Directory& directory, const Text& fol
 }  // namespace
 
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
-    if (ReportMissingChoice(page, dialogs) || ReportUnwritableChoice(page, dialogs)) return;
+    const std::optional<Choices> choices = ReadChoices(page, dialogs);
+    if (!choices || ReportUnwritableChoice(*choices, dialogs)) return;
 
     const Text folder = NormaliseFirefoxFolder(page.Edit1);
     const Text defaultsFile = DefaultsFileOf(folder);
@@ -185,8 +196,7 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
         return dialogs.ShowMessage(kWrongFolder);
 
     // The line is made, in the file's encoding, before the first byte is written.
-    const Text overrideLine =
-        OverrideLineFor(page.ffua.GetText(), page.ffbr.GetText(), PlatformTokenFor(page.ffos.GetText()));
+    const Text overrideLine = OverrideLineFor(choices->ffua, choices->ffbr, PlatformTokenFor(choices->ffos));
     const bool written = RewriteDefaultsFile(
         files, dialogs, folder, defaultsExists,
         [&](LineReader& reader, LineWriter& writer) { RewriteDefaultsLines(reader, writer, overrideLine); });

@@ -12,11 +12,17 @@ namespace velmora::test {
 class FakeTextBox final : public TextBox {
 public:
     explicit FakeTextBox(Text text = {}) : text_(std::move(text)) {}
-    Text GetText() const override { return text_; }
+    Text GetText() const override {
+        ++reads_;
+        return text_;
+    }
     void SetText(const Text& text) override { text_ = text; }
+    // How often the box has been read: reading a real box under Wine is not free.
+    int Reads() const { return reads_; }
 
 private:
     Text text_;
+    mutable int reads_ = 0;
 };
 
 class FakeChoiceList final : public ChoiceList {

@@ -84,6 +84,31 @@ TEST_F(FirefoxIdentity, ReportsOnlyTheFirstMissingOrUnwritableChoiceAndTouchesNo
     }
 }
 
+// Each box is read once by an Apply, whatever it ends in: under Wine every read of a box that
+// completes typing costs round trips to the wineserver.
+TEST_F(FirefoxIdentity, ReadsEachBoxOnce) {
+    struct Case {
+        Text ua, os, br, folder;
+        int uaReads, osReads, brReads, folderReads;
+    };
+    const Case cases[] = {
+        {"Mozilla/5.0", "Windows XP", "MSIE 6.0", kFolder, 1, 1, 1, 1},          // rewritten
+        {"Mozilla/5.0", "Windows XP", "MSIE 6.0", "C:\\elsewhere", 1, 1, 1, 1},  // a wrong path
+        {"Mozilla/5.0", "Windows\n", "MSIE 6.0", kFolder, 1, 1, 1, 0},           // an unwritable choice
+        {"Mozilla/5.0", "", "MSIE 6.0", kFolder, 1, 1, 0, 0},                    // a missing one
+    };
+    files.AddFile(kDefaults, "a\n");
+    for (const auto& c : cases) {
+        test::FakeTextBox ua{c.ua}, os{c.os}, br{c.br}, folder{c.folder};
+        FirefoxPage counted{folder, ua, os, br};
+        ApplyFirefoxIdentity(counted, files, dialogs);
+        EXPECT_EQ(ua.Reads(), c.uaReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
+        EXPECT_EQ(os.Reads(), c.osReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
+        EXPECT_EQ(br.Reads(), c.brReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
+        EXPECT_EQ(folder.Reads(), c.folderReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
+    }
+}
+
 // What lies outside Windows-1251 reaches the file as Firefox's escapes, never as '?' or a
 // look-alike; Cyrillic stays the code page's bytes.
 TEST_F(FirefoxIdentity, WritesTextsOutsideWindows1251AsEscapes) {

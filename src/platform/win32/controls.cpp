@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "platform/win32/wide.h"
 #include "platform/win32/window.h"
@@ -38,10 +39,19 @@ int FindFirstBeginningWith(HWND combo, const std::wstring& prefix) {
 }
 
 std::wstring WindowText(HWND hwnd) {
-    const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const LRESULT copied =
+    // A text that fits this room is read in one message, and only one that fills it is asked for
+    // its length and read again: under Wine each message to a box whose typing is completed (a
+    // subclassed edit) takes round trips to the wineserver.
+    constexpr std::size_t kRoom = 256;
+    std::wstring text(kRoom, L'\0');
+    LRESULT copied =
         SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    if (copied >= static_cast<LRESULT>(kRoom - 1)) {
+        const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+        text.assign(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+        copied =
+            SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    }
     text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return text;
 }
@@ -65,28 +75,47 @@ void CompleteFromList(HWND combo, HWND edit) {
     SendMessageW(edit, EM_SETSEL, text.size(), completed.size());
 }
 
-LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo);
+// The completing edit of a drop-down: the window procedure it had before, and its drop-down.
+// Kept in the program's own memory rather than in a window property, as comctl32's subclassing
+// keeps it: under Wine a window property lives in the wineserver, and that subclassing asks for
+// it on every message the edit gets, each read of its text and each repaint among them.
+struct Completion {
+    WNDPROC next;
+    HWND combo;
+};
 
-LRESULT CALLBACK CompletionProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo) {
-    return CallbackBoundary<LRESULT>(0, [&] { return CompleteTyping(edit, message, wParam, lParam, id, combo); });
+std::unordered_map<HWND, Completion>& Completions() {
+    static std::unordered_map<HWND, Completion> completions;
+    return completions;
 }
 
-LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR combo) {
+LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
+LRESULT CALLBACK CompletionProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallbackBoundary<LRESULT>(0, [&] { return CompleteTyping(edit, message, wParam, lParam); });
+}
+
+LRESULT CompleteTyping(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto found = Completions().find(edit);
+    if (found == Completions().end()) return DefWindowProcW(edit, message, wParam, lParam);
+    const Completion completion = found->second;
     switch (message) {
         case WM_CHAR:
             if (IsTypedCharacter(wParam)) {
-                const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
-                CompleteFromList(reinterpret_cast<HWND>(combo), edit);
+                const LRESULT result = CallWindowProcW(completion.next, edit, message, wParam, lParam);
+                CompleteFromList(completion.combo, edit);
                 return result;
             }
             break;
         case WM_NCDESTROY:
-            RemoveWindowSubclass(edit, CompletionProc, id);
+            // The edit's last message: it goes back to the procedure it had, which gets this one too.
+            Completions().erase(found);
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(completion.next));
             break;
         default:
             break;
     }
-    return DefSubclassProc(edit, message, wParam, lParam);
+    return CallWindowProcW(completion.next, edit, message, wParam, lParam);
 }
 
 struct TypeAheadState {
@@ -176,8 +205,11 @@ void ComboBox::Select(int index) const { SendMessageW(Handle(), CB_SETCURSEL, st
 void ComboBox::EnableCompletion() const {
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
-    if (GetComboBoxInfo(Handle(), &info) && info.hwndItem)
-        SetWindowSubclass(info.hwndItem, CompletionProc, 1, reinterpret_cast<DWORD_PTR>(Handle()));
+    if (!GetComboBoxInfo(Handle(), &info) || !info.hwndItem || Completions().contains(info.hwndItem)) return;
+    const auto next = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(info.hwndItem, GWLP_WNDPROC));
+    if (!next) return;
+    Completions()[info.hwndItem] = Completion{next, Handle()};
+    SetWindowLongPtrW(info.hwndItem, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CompletionProc));
 }
 
 int DropDownList::SelectedIndex() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)); }
