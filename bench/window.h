@@ -63,18 +63,22 @@ inline constexpr double kPollSeconds = 0.0002;
 // reports it after its clean-up.
 [[noreturn]] inline void Fail(const std::string& what) { throw e2e::DriverError(what); }
 
+// Until the last dialog closed, which may still be on its way out, has gone, and what the window
+// does then (repainting what it covered) is done.
+inline void WaitUntilNoDialog(const Velmora& app) {
+    const double wait = Seconds();
+    for (double poll = wait; HasDialogWindow(app.ProcessId()); SpinUntil(poll, kPollSeconds), poll = Seconds())
+        if (poll - wait > 30) Fail("a dialog of velmora.exe stays");
+    app.Settle();
+}
+
 // Seconds from pressing `button` until the program has made its next dialog window, which
 // happens once the command's work is done and before the dialog's own drawing, whose time under
 // Wine and Xvfb varies by milliseconds from one dialog to the next; that dialog, once shown, in
 // `shown`. Ends the benchmark when none comes within ten minutes (a 512 MiB rewrite on a busy
 // disk takes well under one).
 inline double SecondsUntilDialog(const Velmora& app, const Window& button, std::optional<Dialog>& shown) {
-    // The last dialog closed may still be on its way out.
-    const double wait = Seconds();
-    for (double poll = wait; HasDialogWindow(app.ProcessId()); SpinUntil(poll, kPollSeconds), poll = Seconds())
-        if (poll - wait > 30) Fail("a dialog of velmora.exe stays");
-    // And what the window does once it has gone (repainting what it covered) is done.
-    app.Settle();
+    WaitUntilNoDialog(app);
     const double start = Seconds();
     Press(button);
     double poll = start;
@@ -90,11 +94,7 @@ inline double SecondsUntilDialog(const Velmora& app, const Window& button, std::
 // program alone; then the dialog the press ends in, in `shown`.
 template <typename Done>
 double SecondsUntil(const Velmora& app, const Window& button, const Done& done, std::optional<Dialog>& shown) {
-    const double wait = Seconds();
-    for (double poll = wait; HasDialogWindow(app.ProcessId()); SpinUntil(poll, kPollSeconds), poll = Seconds())
-        if (poll - wait > 30) Fail("a dialog of velmora.exe stays");
-    // And what the window does once it has gone (repainting what it covered) is done.
-    app.Settle();
+    WaitUntilNoDialog(app);
     const double start = Seconds();
     Press(button);
     double poll = start, asked = start;

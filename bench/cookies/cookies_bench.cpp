@@ -105,9 +105,9 @@ bool MarkForDeletion(HANDLE entry) {
     return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-// Lists the open folder from its start and returns how many files it still holds.
-int CountListedFiles(HANDLE folder, std::vector<unsigned long long>& listing) {
-    int files = 0;
+// Calls `each` with every entry of the open folder, listed from its start into `listing`.
+template <typename Each>
+void ForEachListed(HANDLE folder, std::vector<unsigned long long>& listing, const Each& each) {
     for (bool first = true; GetFileInformationByHandleEx(folder, first ? FileFullDirectoryRestartInfo
                                                                       : FileFullDirectoryInfo,
                                                          listing.data(),
@@ -116,12 +116,11 @@ int CountListedFiles(HANDLE folder, std::vector<unsigned long long>& listing) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(listing.data());
         for (std::size_t at = 0;;) {
             const auto* record = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes + at);
-            if (!(record->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+            each(*record);
             if (record->NextEntryOffset == 0) break;
             at += record->NextEntryOffset;
         }
     }
-    return files;
 }
 
 int DeleteWithSafeCalls(const std::wstring& path) {
@@ -138,49 +137,41 @@ int DeleteWithSafeCalls(const std::wstring& path) {
 
     std::vector<unsigned long long> listing(64 * 1024 / sizeof(unsigned long long));
     int refused = 0;
-    for (bool first = true; GetFileInformationByHandleEx(folder, first ? FileFullDirectoryRestartInfo
-                                                                      : FileFullDirectoryInfo,
-                                                         listing.data(),
-                                                         static_cast<DWORD>(listing.size() * sizeof listing[0]));
-         first = false) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(listing.data());
-        for (std::size_t at = 0;;) {
-            const auto* record = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes + at);
-            const std::wstring name(record->FileName, record->FileNameLength / sizeof(WCHAR));
-            if (!(record->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-                UNICODE_STRING unicode{static_cast<USHORT>(name.size() * sizeof(WCHAR)),
-                                       static_cast<USHORT>(name.size() * sizeof(WCHAR)),
-                                       const_cast<PWSTR>(name.data())};
-                OBJECT_ATTRIBUTES attributes;
-                InitializeObjectAttributes(&attributes, &unicode, 0, folder, nullptr);
-                IO_STATUS_BLOCK io{};
-                HANDLE entry = nullptr;
-                const NTSTATUS status = NtCreateFile(
-                    &entry, DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
-                        FILE_SYNCHRONOUS_IO_NONALERT,
-                    nullptr, 0);
-                if (NT_SUCCESS(status)) {
-                    const std::wstring full = FullName(entry, nameBuffer);
-                    if (full.size() == folderName.size() + 1 + name.size() &&
-                        CompareStringOrdinal(full.data() + folderName.size() + 1, static_cast<int>(name.size()),
-                                             name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
-                        if (!MarkForDeletion(entry)) {
-                            FILE_BASIC_INFO basic{};
-                            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-                            SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
-                            if (!MarkForDeletion(entry)) ++refused;
-                        }
+    ForEachListed(folder, listing, [&](const FILE_FULL_DIR_INFO& record) {
+        const std::wstring name(record.FileName, record.FileNameLength / sizeof(WCHAR));
+        if (!(record.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            UNICODE_STRING unicode{static_cast<USHORT>(name.size() * sizeof(WCHAR)),
+                                   static_cast<USHORT>(name.size() * sizeof(WCHAR)),
+                                   const_cast<PWSTR>(name.data())};
+            OBJECT_ATTRIBUTES attributes;
+            InitializeObjectAttributes(&attributes, &unicode, 0, folder, nullptr);
+            IO_STATUS_BLOCK io{};
+            HANDLE entry = nullptr;
+            const NTSTATUS status = NtCreateFile(
+                &entry, DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
+                    FILE_SYNCHRONOUS_IO_NONALERT,
+                nullptr, 0);
+            if (NT_SUCCESS(status)) {
+                const std::wstring full = FullName(entry, nameBuffer);
+                if (full.size() == folderName.size() + 1 + name.size() &&
+                    CompareStringOrdinal(full.data() + folderName.size() + 1, static_cast<int>(name.size()),
+                                         name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+                    if (!MarkForDeletion(entry)) {
+                        FILE_BASIC_INFO basic{};
+                        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+                        SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+                        if (!MarkForDeletion(entry)) ++refused;
                     }
-                    CloseHandle(entry);
                 }
+                CloseHandle(entry);
             }
-            if (record->NextEntryOffset == 0) break;
-            at += record->NextEntryOffset;
         }
-    }
-    refused += CountListedFiles(folder, listing);
+    });
+    ForEachListed(folder, listing, [&](const FILE_FULL_DIR_INFO& record) {
+        if (!(record.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++refused;
+    });
     CloseHandle(folder);
     return refused;
 }

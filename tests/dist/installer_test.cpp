@@ -483,9 +483,12 @@ TEST(Installer, SilentInstallRunsVelmoraAndSilentUninstallLeavesNothingBehind) {
         EXPECT_EQ(readme->substr(0, 3), "\xEF\xBB\xBF") << "Readme.txt has no byte order mark";
         EXPECT_NE(readme->substr(3, 3), "\xEF\xBB\xBF") << "Readme.txt has two byte order marks";
         for (std::size_t i = 0; i < readme->size(); ++i) {
-            if ((*readme)[i] == '\n') ASSERT_TRUE(i > 0 && (*readme)[i - 1] == '\r') << "a bare LF at byte " << i;
-            if ((*readme)[i] == '\r')
+            if ((*readme)[i] == '\n') {
+                ASSERT_TRUE(i > 0 && (*readme)[i - 1] == '\r') << "a bare LF at byte " << i;
+            }
+            if ((*readme)[i] == '\r') {
                 ASSERT_TRUE(i + 1 < readme->size() && (*readme)[i + 1] == '\n') << "a bare CR at byte " << i;
+            }
         }
     }
     EXPECT_FALSE(Exists(dir + L"\\README.md")) << "the developers' README is installed";

@@ -14,6 +14,16 @@
 
 namespace velmora::win32 {
 
+// What NtCreateFile answers for the entries the callers tell apart.
+inline constexpr long kNoSuchFile = static_cast<long>(0xC000000F);
+inline constexpr long kObjectNameNotFound = static_cast<long>(0xC0000034);
+inline constexpr long kDeletePending = static_cast<long>(0xC0000056);
+inline constexpr long kFileIsADirectory = static_cast<long>(0xC00000BA);
+
+// Others may read, write and delete an entry while it is open here: what keeps them off is the
+// check of what was opened, not a lock.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // The handle's full name in the object namespace ("\Device\HarddiskVolume2\Users\..." on Windows,
 // "\??\C:\users\..." under Wine), in `name`, with `buffer` as the memory to ask it in. False,
 // `name` unspecified, when the system does not tell it. GetFinalPathNameByHandleW would give the
