@@ -28,14 +28,18 @@ protected:
 
     void Apply() { ApplyFirefoxIdentity(page, files, dialogs); }
 
-    // The error box's text for the error the run raises; empty when it raises none.
-    Text ErrorBoxOfApply() {
+    // The error box's text for the I/O error `run` raises; empty when it raises none.
+    template <typename Run>
+    static Text ErrorBoxOf(const Run& run) {
         try {
-            Apply();
+            run();
         } catch (const IoError& error) {
             return ErrorBoxText(error.Message());
         }
         return {};
+    }
+    Text ErrorBoxOfApply() {
+        return ErrorBoxOf([this] { Apply(); });
     }
 
     test::FakeTextBox edit1;

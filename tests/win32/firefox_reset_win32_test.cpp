@@ -27,12 +27,7 @@ protected:
     }
     void Reset() { ResetFirefoxIdentity(edit1, files, directory, dialogs); }
     Text ErrorBoxOfReset() {
-        try {
-            Reset();
-        } catch (const IoError& error) {
-            return ErrorBoxText(error.Message());
-        }
-        return {};
+        return ErrorBoxOf([this] { Reset(); });
     }
     // The names in defaults\pref, in the system's order.
     std::vector<std::wstring> PrefNames() const {
