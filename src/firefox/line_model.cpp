@@ -171,20 +171,39 @@ bool Holds(const char* first, const char* last, std::string_view key) {
 }
 
 #if VELMORA_SSE2
-// Copies the `size` (at most 16) bytes at `from` to `to` and moves `to` past them, in one
-// 16-byte load and store: the bytes after them are read and overwritten too.
-__attribute__((target("sse2"))) inline void CopyRun(char*& to, const char* from, std::size_t size) {
+// The 32 bytes at `from`, stored at `to` in two 16-byte loads and stores.
+__attribute__((target("sse2"))) inline void Copy32(char* to, const char* from) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    to += size;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
 }
 
-// Goes over the lines from `line` on sixteen bytes at a time and copies them straight into the
+// One bit for each of the 32 bytes at `b0` and `b1` that equals the byte of `value`.
+__attribute__((target("sse2"))) inline unsigned Matches(__m128i b0, __m128i b1, __m128i value) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, value))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, value))) << 16;
+}
+
+// One bit for each of the 16 bytes at `at` (already loaded as `bytes`) where the key may begin:
+// its first byte there, its byte `middle` and its last byte at those distances.
+__attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, __m128i bytes, std::size_t middle,
+                                                              std::size_t last, __m128i firstByte, __m128i middleByte,
+                                                              __m128i lastByte) {
+    const __m128i atMiddle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + middle));
+    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + last));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, firstByte), _mm_cmpeq_epi8(atMiddle, middleByte)),
+                                        _mm_cmpeq_epi8(atLast, lastByte))));
+}
+
+// Goes over the lines from `line` on 32 bytes at a time and copies them straight into the
 // writer's buffer, for as long as no 26 begins a line, `key` occurs nowhere, the key's length
 // and one more block beyond the block still lie in [line, last) and the line being copied fits
-// the writer's buffer. Each CR LF is copied as it is, a CR goes before each lone LF and an LF
-// after each lone CR. Returns the start of the first line not copied whole, for the plain loop
-// to go on from: in a file of ordinary lines, one of the last few of `bytes`. The writer is left
-// between lines, its buffer holding every line copied.
+// the writer's buffer. A block whose line ends are all CR LF is copied as it is, in two stores;
+// only a lone LF (a CR goes before it) or a lone CR (an LF goes after it) costs work of its own,
+// so a file of CR LF lines costs a copy and one of LF lines little more. Returns the start of
+// the first line not copied whole, for the plain loop to go on from: in a file of ordinary
+// lines, one of the last few of `bytes`. The writer is left between lines, its buffer holding
+// every line copied.
 __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line, const char* last,
                                                                 std::string_view key, LineWriter& out) {
     // The key is compared whole only where its first, last and one more byte all stand (that
@@ -197,75 +216,87 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
     const __m128i lf = _mm_set1_epi8(kLf);
     const __m128i cr = _mm_set1_epi8(kCr);
     const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-    // A block's bytes take at most 32 bytes out, and each run of them is stored as a whole
-    // 16-byte load: 48 bytes of room from `to` on cover both.
-    constexpr std::ptrdiff_t kBlockRoom = 48;
+    // A block's 32 bytes take at most 64 bytes out, and the last run of them is stored as a
+    // whole 32-byte copy: 96 bytes of room from `to` on cover both.
+    constexpr std::ptrdiff_t kBlockRoom = 96;
     static_assert(LineWriter::kFillRoom >= kBlockRoom);
     char* to = out.FillFrom();  // where the byte at `p` goes
-    char* lineTo = to;          // where the byte at `line` went
-    unsigned carriedCr = 0;     // 1 when the block follows a CR, whose LF then comes first in it
-    // Reads reach 16 bytes beyond the block and the key's length beyond each of its bytes.
-    const std::size_t lookAhead = std::max<std::size_t>(16, keyLast) + 16;
-    for (const char* p = line; static_cast<std::size_t>(last - p) >= lookAhead; p += 16) {
-        if (to >= out.BlockEnd()) {
+    const char* blockEnd = out.BlockEnd();
+    char* lineTo = to;       // where the byte at `line` went
+    unsigned carriedCr = 0;  // 1 when the block follows a CR, whose LF then comes first in it
+    // Reads reach 64 bytes from the block's start (a run begun at its last byte is copied as 32)
+    // and the key's length beyond each of its bytes.
+    const std::size_t lookAhead = std::max<std::size_t>(64, keyLast + 32);
+    for (const char* p = line; static_cast<std::size_t>(last - p) >= lookAhead; p += 32) {
+        if (to >= blockEnd) {
             const std::size_t begun = static_cast<std::size_t>(to - lineTo);
             out.Filled(lineTo, to);
             to = out.FillFrom();
+            blockEnd = out.BlockEnd();
             lineTo = to - begun;
             if (out.FillLimit() - to < kBlockRoom) break;  // a line too long to keep back
         }
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i atCr = _mm_cmpeq_epi8(bytes, cr);
-        const __m128i atLf = _mm_cmpeq_epi8(bytes, lf);
-        const __m128i atMiddle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + keyMiddle));
-        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + keyLast));
-        const __m128i atKey =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, keyFirstByte), _mm_cmpeq_epi8(atMiddle, keyMiddleByte)),
-                          _mm_cmpeq_epi8(atLast, keyLastByte));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const unsigned crs = Matches(b0, b1, cr);
+        const unsigned lfs = Matches(b0, b1, lf);
+        const unsigned keys = KeyCandidates(p, b0, keyMiddle, keyLast, keyFirstByte, keyMiddleByte, keyLastByte) |
+                              KeyCandidates(p + 16, b1, keyMiddle, keyLast, keyFirstByte, keyMiddleByte, keyLastByte)
+                                  << 16;
         // Most blocks hold none of these: one test for them.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(atCr, atLf), atKey)) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-            to += 16;
+        if ((crs | lfs | keys) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), b0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b1);
+            to += 32;
             carriedCr = 0;
             continue;
         }
         bool keyFound = false;
-        for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(atKey)); candidates != 0;
-             candidates &= candidates - 1)
+        for (unsigned candidates = keys; candidates != 0; candidates &= candidates - 1)
             keyFound = keyFound || std::memcmp(p + __builtin_ctz(candidates), key.data(), key.size()) == 0;
         if (keyFound) break;
-        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(atCr));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(atLf));
-        const unsigned lfAfter = (lfs >> 1) | (p[16] == kLf ? 0x8000u : 0);  // bit i: byte i + 1 is LF
+        const unsigned lfAfter = (lfs >> 1) | (p[32] == kLf ? 0x80000000u : 0);  // bit i: byte i + 1 is LF
         const unsigned loneCrs = crs & ~lfAfter;
-        const unsigned loneLfs = lfs & ~(((crs << 1) | carriedCr) & 0xFFFF);
+        const unsigned loneLfs = lfs & ~((crs << 1) | carriedCr);
         const unsigned ends = lfs | loneCrs;  // the last byte of each line end
-        carriedCr = crs >> 15;
+        carriedCr = crs >> 31;
         if (ends != 0) {
-            const unsigned starts = (ends << 1) & 0xFFFF;  // lines begun inside the block
-            if (starts & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ctrlZ)))) break;
-            if ((ends & 0x8000) && p[16] == kCtrlZ) break;
-            const char* from = p;
-            for (unsigned rest = ends; rest != 0; rest &= rest - 1) {
-                const unsigned at = static_cast<unsigned>(__builtin_ctz(rest));
-                const char* const end = p + at;
-                if (loneLfs >> at & 1) {
-                    CopyRun(to, from, static_cast<std::size_t>(end - from));
-                    *to++ = kCr;
-                    *to++ = kLf;
-                } else {
-                    CopyRun(to, from, static_cast<std::size_t>(end + 1 - from));
-                    if (loneCrs >> at & 1) *to++ = kLf;
+            const unsigned starts = ends << 1;  // lines begun inside the block
+            if (starts & Matches(b0, b1, ctrlZ)) break;
+            if ((ends >> 31) && p[32] == kCtrlZ) break;
+            const auto lastEnd = static_cast<unsigned>(31 - __builtin_clz(ends));
+            const unsigned changed = loneLfs | loneCrs;
+            if (changed == 0) {
+                lineTo = to + lastEnd + 1;
+                line = p + lastEnd + 1;
+            } else {
+                char* o = to;
+                const char* from = p;
+                for (unsigned rest = changed; rest != 0; rest &= rest - 1) {
+                    const auto at = static_cast<unsigned>(__builtin_ctz(rest));
+                    const char* const end = p + at;
+                    Copy32(o, from);
+                    if (loneLfs >> at & 1) {
+                        o += end - from;
+                        o[0] = kCr;
+                        o[1] = kLf;
+                        o += 2;
+                    } else {
+                        o += end + 1 - from;
+                        *o++ = kLf;
+                    }
+                    from = end + 1;
                 }
-                from = end + 1;
+                line = p + lastEnd + 1;
+                lineTo = o + (line - from);
+                Copy32(o, from);
+                to = o + (p + 32 - from);
+                continue;
             }
-            lineTo = to;
-            line = from;
-            CopyRun(to, from, static_cast<std::size_t>(p + 16 - from));
-            continue;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-        to += 16;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), b0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b1);
+        to += 32;
     }
     out.Filled(lineTo, lineTo);
     return line;

@@ -102,7 +102,7 @@ public:
     // there up to `end` as the start of the next line, kept back as Hold keeps it; whole blocks
     // go to the file, so every pointer into the buffer is stale after it. Filled(p, p) drops
     // that start again.
-    static constexpr std::size_t kFillRoom = 64;
+    static constexpr std::size_t kFillRoom = 96;
     char* FillFrom() { return buffer_.data() + used_; }
     const char* BlockEnd() const { return buffer_.data() + block_; }
     const char* FillLimit() const { return buffer_.data() + buffer_.size(); }
@@ -124,7 +124,7 @@ private:
 // Copies lines from `bytes`, which begin a line, as the line model reads and writes them, for as
 // long as they are plain: whole in `bytes` (a line ended by a CR only when the byte after that CR
 // is in `bytes` too), not begun by 26, and without `key` (which holds no CR or LF) anywhere in
-// them. The many ordinary lines of a file go this way, sixteen bytes at a time where the
+// them. The many ordinary lines of a file go this way, 32 bytes at a time where the
 // processor can, straight into the writer's buffer with their line ends made CR LF on the way,
 // so that a file of LF or lone CR line ends costs what one of CR LF ends does. Returns how many
 // of `bytes` it copied, always whole lines; the line it stopped at is for the caller.
