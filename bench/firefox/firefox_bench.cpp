@@ -5,8 +5,9 @@
 // first, last or nowhere. The floor copies the same file in 64 KiB ReadFile and WriteFile calls,
 // flushes the copy with FlushFileBuffers and puts it in the file's place with MoveFileExW
 // (REPLACE_EXISTING | WRITE_THROUGH). Every round writes the same input afresh (and flushes it)
-// before the floor and before the Apply, which of them goes first changing from round to round;
-// the floor runs beside the same poller that watches for the Apply's result.
+// before the floor and before the Apply, which of them goes first changing from round to round.
+// The floor starts as the Apply does, in a thread idle in GetMessage that a posted message wakes,
+// and its end is seen by the same poller that watches for the Apply's result (FloorThread).
 // The Apply's time runs from the press until the new file has taken the old one's place (its
 // size, which every input here changes, seen from outside); the success message comes after, and
 // is checked. A row is the median of the rounds' own ratios, so a few rounds slowed by another
@@ -201,27 +202,58 @@ double TimeApply(const Velmora& app, const std::wstring& defaults, std::size_t s
     return seconds;
 }
 
-// The floor on a thread of its own while this one polls the file's size as it does during an
-// Apply: both sides are timed beside the same spinning poller, which keeps one processor busy
-// (on a virtual machine that changes how fast an idle one wakes for the disk's answer).
-double TimeFloorBesidePoller(const std::wstring& from, const std::wstring& to) {
-    std::atomic<bool> done{false};
-    double seconds = 0;
-    std::thread floor([&] {
-        seconds = TimeFloor(from, to);
-        done = true;
-    });
-    for (double poll = Seconds(); !done; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds())
-        SizeOf(from);
-    floor.join();
-    return seconds;
-}
+// The floor as the Apply is timed. Velmora's Apply starts in a thread idle in GetMessage that
+// the press wakes, which under Wine alone takes a few tenths of a millisecond that no program
+// can save; so the floor runs on a thread of its own, idle in GetMessage until a posted message
+// wakes it. Its end is seen as the Apply's is, by this thread polling every kPollSeconds (asking
+// the file's size as it does during an Apply), which keeps one processor busy the same way (on
+// a virtual machine that changes how fast an idle one wakes for the disk's answer).
+class FloorThread {
+public:
+    FloorThread() : thread_([this] { Run(); }) {
+        while (!ready_) ::Sleep(1);
+    }
+    ~FloorThread() {
+        ::PostThreadMessageW(id_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+
+    double Time(const std::wstring& from, const std::wstring& to) {
+        from_ = &from;
+        to_ = &to;
+        done_ = false;
+        const double start = Seconds();
+        if (!::PostThreadMessageW(id_, WM_APP, 0, 0)) Fail("PostThreadMessageW");
+        double poll = start;
+        for (; !done_; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds()) SizeOf(from);
+        return Seconds() - start;
+    }
+
+private:
+    void Run() {
+        MSG message;
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, before anyone posts
+        id_ = ::GetCurrentThreadId();
+        ready_ = true;
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (message.message != WM_APP) continue;
+            TimeFloor(*from_, *to_);
+            done_ = true;
+        }
+    }
+
+    std::atomic<bool> ready_{false}, done_{false};
+    DWORD id_ = 0;
+    const std::wstring* from_ = nullptr;
+    const std::wstring* to_ = nullptr;
+    std::thread thread_;
+};
 
 struct Timing {
     double floor, apply, ratio;  // medians: seconds, and of the rounds' own ratios
 };
 
-Timing Measure(const Velmora& app, const Input& input, int rounds) {
+Timing Measure(const Velmora& app, FloorThread& floorThread, const Input& input, int rounds) {
     const std::wstring defaults = scratch + L"\\defaults\\pref\\firefox.js";
     const std::wstring copy = defaults + L".floor";
     if (input.expected.size() == input.bytes.size()) Fail("an input that the rewrite changes in size");
@@ -230,7 +262,7 @@ Timing Measure(const Velmora& app, const Input& input, int rounds) {
         for (int k = 0; k < 2; ++k) {
             WriteFresh(defaults, input.bytes);
             if ((round + k) % 2 == 0)
-                floor.push_back(TimeFloorBesidePoller(defaults, copy));
+                floor.push_back(floorThread.Time(defaults, copy));
             else
                 apply.push_back(TimeApply(app, defaults, input.expected.size()));
         }
@@ -302,6 +334,7 @@ int wmain(int argc, wchar_t** argv) {
     try {
         {
             const Velmora app = StartOnFirefoxPage(scratch);
+            FloorThread floorThread;
             struct Size {
                 const char* name;
                 std::size_t bytes;
@@ -317,7 +350,7 @@ int wmain(int argc, wchar_t** argv) {
                                                  (keyAt == KeyAt::Start ? "start" : keyAt == KeyAt::End ? "end" : "absent");
                         if (!wanted(name)) continue;
                         const Input input = MakeInput(size.bytes, ending, keyAt);
-                        const Timing t = Measure(app, input, size.rounds);
+                        const Timing t = Measure(app, floorThread, input, size.rounds);
                         std::fprintf(stderr,
                                      "%s: medians of %d rounds: floor %.2f ms, Apply %.2f ms; of the rounds' "
                                      "own ratios %.3f\n",

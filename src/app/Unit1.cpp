@@ -102,7 +102,7 @@ TForm1::TForm1(HICON icon) {
     // The pages' names are the form's own, from its table: nothing outside the program can
     // change what Apply takes the active page for.
     for (const ControlSpec& row : kLayout)
-        if (row.kind == K::Page) pageNames_.emplace_back(layout.Get(row.id), row.name);
+        if (row.kind == K::Page) pageNames_.emplace_back(row.name);
     AddWindowMenuEntries(ids::kWindowMenu);
 
     std::vector<std::string_view> languages;
@@ -132,10 +132,11 @@ void TForm1::FormCreate() {
 }
 
 Text TForm1::ActivePageName() const {
-    const HWND page = ic.ActivePage();
-    for (const auto& [hwnd, name] : pageNames_)
-        if (hwnd == page) return name;
-    return {};
+    // Asked of the tab control alone: walking its child windows to find the page would cost
+    // Apply a round trip to the window server for each of them.
+    const int active = ic.ActivePageIndex();
+    if (active < 0 || static_cast<std::size_t>(active) >= pageNames_.size()) return {};
+    return pageNames_[static_cast<std::size_t>(active)];
 }
 
 bool TForm1::CloseQuery() {

@@ -58,7 +58,7 @@ private:
     void ResetIeClick();
     void ResetFirefoxClick();
 
-    std::vector<std::pair<HWND, Text>> pageNames_;
+    std::vector<Text> pageNames_;  // by tab, in the table's order, in which the tabs were made
     win32::Win32Dialogs dialogs_;
     win32::Win32Registry registry_;
     win32::Win32FileSystem files_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
@@ -88,9 +89,53 @@ void CopyShort(char* to, const char* from, std::size_t size) {
     for (; size > 0; --size) *to++ = *from++;
 }
 
+// The buffers of the last readers and writers, kept for the next ones. A rewrite's buffers are
+// too large for the heap to keep once freed: under Wine taking them anew costs a page fault for
+// each of their pages, a tenth of a millisecond for every rewrite, a sizeable part of a small one.
+class SpareBuffers {
+public:
+    // A buffer of `size` bytes, its content unspecified.
+    std::vector<char> Take(std::size_t size) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (std::vector<char>& spare : spares_) {
+                if (spare.size() == size) return std::move(spare);  // leaves an empty one behind
+            }
+        }
+        return std::vector<char>(size);
+    }
+
+    // Keeps `buffer` in place of an empty slot or of the oldest spare.
+    void Give(std::vector<char>&& buffer) {
+        if (buffer.empty()) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::vector<char>& spare : spares_) {
+            if (spare.empty()) {
+                spare = std::move(buffer);
+                return;
+            }
+        }
+        std::rotate(std::begin(spares_), std::begin(spares_) + 1, std::end(spares_));
+        spares_[kSlots - 1] = std::move(buffer);
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4;  // a reader and a writer, twice over
+    std::mutex mutex_;
+    std::vector<char> spares_[kSlots];
+};
+
+SpareBuffers& Spares() {
+    static SpareBuffers spares;
+    return spares;
+}
+
 }  // namespace
 
-LineReader::LineReader(InputFile& file, std::size_t bufferSize) : file_(file), buffer_(bufferSize) {}
+LineReader::LineReader(InputFile& file, std::size_t bufferSize)
+    : file_(file), buffer_(Spares().Take(bufferSize)) {}
+
+LineReader::~LineReader() { Spares().Give(std::move(buffer_)); }
 
 bool LineReader::Refill() {
     bufferOffset_ += end_;
@@ -326,7 +371,9 @@ std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWri
 }
 
 LineWriter::LineWriter(OutputFile& file, std::size_t blockSize)
-    : file_(file), block_(blockSize), buffer_(2 * blockSize + kFillRoom) {}
+    : file_(file), block_(blockSize), buffer_(Spares().Take(2 * blockSize + kFillRoom)) {}
+
+LineWriter::~LineWriter() { Spares().Give(std::move(buffer_)); }
 
 // Keeps the bytes for good below one block: each whole block of them goes to the file, and
 // what follows (the line kept back, the start of the next block) moves to the front.

@@ -1,7 +1,8 @@
 #pragma once
 // The line model of the defaults file, for reading and for writing. Memory is fixed by the two
 // buffers, whatever the size of the file or the length of its lines: a line is read in pieces,
-// and one too long to be kept back whole is read a second time instead of being held.
+// and one too long to be kept back whole is read a second time instead of being held. The
+// buffers of a finished reader and writer are kept for the next ones.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
 
     // Reads from `file` into a buffer of `bufferSize` (> 0) bytes.
     explicit LineReader(InputFile& file, std::size_t bufferSize = kBufferSize);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
 
     // The end-of-input test, at the start of a line; reads from the file only when no
     // buffered byte is left.
@@ -78,6 +82,9 @@ public:
 
     // Writes in blocks of `blockSize` (> 0) bytes.
     explicit LineWriter(OutputFile& file, std::size_t blockSize = kBlockSize);
+    ~LineWriter();
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
 
     // Adds `bytes` to the current line and keeps them back, as long as the line kept back
     // stays within one block. False, adding nothing, when it would not.

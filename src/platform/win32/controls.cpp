@@ -222,8 +222,6 @@ void DropDownList::EnableTypeAhead() const {
 
 int PageControl::ActivePageIndex() const { return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)); }
 
-HWND PageControl::ActivePage() const { return PageAt(Handle(), ActivePageIndex()); }
-
 void PageControl::ShowActivePage() const {
     const int active = ActivePageIndex();
     for (int i = 0;; ++i) {

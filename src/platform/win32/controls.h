@@ -78,8 +78,7 @@ class PageControl : public Control {
 public:
     using Control::Control;
 
-    // The page that is showing; nullptr when none is.
-    HWND ActivePage() const;
+    // The chosen tab, -1 when none is; tabs are counted in the order their pages were made.
     int ActivePageIndex() const;
     // Shows the page of the chosen tab and hides the others; call on TCN_SELCHANGE.
     void ShowActivePage() const;
