@@ -2,12 +2,18 @@
 // against the least a safe rewrite of the same file can cost, and velmora.exe's own memory.
 //
 // Time: for files of LF and of CR LF lines, of 4 KiB, 1 MiB and 64 MiB, with the override line
-// first, last or nowhere. The floor copies the same file in 64 KiB ReadFile and WriteFile calls,
-// flushes the copy with FlushFileBuffers and puts it in the file's place with MoveFileExW
-// (REPLACE_EXISTING | WRITE_THROUGH). Every round writes the same input afresh (and flushes it)
-// before the floor and before the Apply, which of them goes first changing from round to round.
-// The floor starts as the Apply does, in a thread idle in GetMessage that a posted message wakes,
-// and its end is seen by the same poller that watches for the Apply's result (FloorThread).
+// first, last or nowhere, against two floors that copy the same file in 64 KiB ReadFile and
+// WriteFile calls and flush the copy with FlushFileBuffers. The safe floor (TimeSafeFloor, the
+// rows held to the target) does it with the least calls that a copy nothing can steer takes:
+// created new relative to the folder's handle, checked to be a plain file of one name in that
+// folder, renamed into place through its own handle. The plain copy (the "-vs-plain-copy" rows,
+// shown for reference) creates it with CREATE_ALWAYS, which writes through a link planted in its
+// place, and puts it in place with MoveFileExW by name (REPLACE_EXISTING | WRITE_THROUGH); under
+// Wine it costs four round trips to the wineserver less. Every round writes the same input afresh
+// (and flushes it) before each floor and before the Apply, which of them goes first changing from
+// round to round. A floor starts as the Apply does, in a thread idle in GetMessage that a posted
+// message wakes, and its end is seen by the same poller that watches for the Apply's result
+// (FloorThread).
 // The Apply's time runs from the press until the new file has taken the old one's place (its
 // size, which every input here changes, seen from outside); the success message comes after, and
 // is checked. A row is the median of the rounds' own ratios, so a few rounds slowed by another
@@ -22,6 +28,7 @@
 // Prints one "name<TAB>measured<TAB>target" row per result for scripts/bench.sh (a target of "-"
 // marks a row shown for reference), details to stderr.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -169,6 +176,83 @@ double TimeFloor(const std::wstring& from, const std::wstring& to) {
     return Seconds() - start;
 }
 
+NTSTATUS NtStatus(NTSTATUS status, const char* what) {
+    if (!NT_SUCCESS(status)) {
+        std::fprintf(stderr, "firefox_bench: %s answered 0x%08lx\n", what, static_cast<unsigned long>(status));
+        Fail(what);
+    }
+    return status;
+}
+
+// The handle's full name in the object namespace.
+std::wstring FullName(HANDLE handle) {
+    alignas(OBJECT_NAME_INFORMATION) unsigned char buffer[4096];
+    ULONG needed = 0;
+    NtStatus(::NtQueryObject(handle, ObjectNameInformation, buffer, sizeof buffer, &needed), "NtQueryObject");
+    const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer);
+    return std::wstring(info->Name.Buffer, info->Name.Length / sizeof(WCHAR));
+}
+
+// The same copy done as safely as the rewrite must do it, with the least calls that takes: the
+// copy is created new (never an entry that was there, a planted link followed) relative to a
+// handle of the folder; the full names of the folder and of the copy, the copy's attributes and
+// its number of names show that it is a plain file in that folder and nothing else (under Wine a
+// name relative to a handle is still looked up by the folder's path); it is flushed and renamed
+// into `from`'s place through its own handle, relative to the folder's, once the target is known
+// not to be read-only.
+double TimeSafeFloor(const std::wstring& from, const std::wstring& to) {
+    const double start = Seconds();
+    const std::size_t slash = from.rfind(L'\\');
+    const std::wstring folderPath = from.substr(0, slash);
+    std::wstring copyName = to.substr(slash + 1), targetName = from.substr(slash + 1);
+    UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
+    UniqueFileHandle folder(::CreateFileW(folderPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) Fail("CreateFileW of the folder");
+    const std::wstring folderName = FullName(folder.get());
+
+    UNICODE_STRING name{static_cast<USHORT>(copyName.size() * sizeof(WCHAR)),
+                        static_cast<USHORT>(copyName.size() * sizeof(WCHAR)), copyName.data()};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &name, 0, folder.get(), nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE created = nullptr;
+    NtStatus(::NtCreateFile(&created, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
+                            nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, FILE_CREATE,
+                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                            0),
+             "NtCreateFile");
+    UniqueFileHandle out(created);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(out.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+        FullName(out.get()) != folderName + L"\\" + copyName ||
+        !::GetFileInformationByHandleEx(out.get(), FileStandardInfo, &standard, sizeof standard) ||
+        standard.NumberOfLinks != 1)
+        Fail("the safe copy's checks");
+
+    std::vector<char> buffer(64 * 1024);
+    DWORD read = 0;
+    while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0)
+        WriteAll(out.get(), buffer.data(), read);
+    if (!::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
+    in.reset();
+    const DWORD targetAttributes = ::GetFileAttributesW(from.c_str());
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY))
+        Fail("a read-only target");
+    std::vector<unsigned char> rename(sizeof(FILE_RENAME_INFORMATION) + targetName.size() * sizeof(WCHAR));
+    auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(rename.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = folder.get();
+    info->FileNameLength = static_cast<ULONG>(targetName.size() * sizeof(WCHAR));
+    std::copy(targetName.begin(), targetName.end(), info->FileName);
+    NtStatus(::NtSetInformationFile(out.get(), &io, info, static_cast<ULONG>(rename.size()), FileRenameInformation),
+             "NtSetInformationFile");
+    return Seconds() - start;
+}
+
 // A velmora.exe on the Firefox page with the folder and the three texts in its boxes.
 Velmora StartOnFirefoxPage(const std::wstring& folder) {
     Velmora app = Velmora::Start();
@@ -218,7 +302,11 @@ public:
         thread_.join();
     }
 
-    double Time(const std::wstring& from, const std::wstring& to) {
+    // Seconds from waking the thread until `floor` has copied `from` into `to` and put it in
+    // `from`'s place.
+    double Time(double (*floor)(const std::wstring&, const std::wstring&), const std::wstring& from,
+                const std::wstring& to) {
+        floor_ = floor;
         from_ = &from;
         to_ = &to;
         done_ = false;
@@ -237,42 +325,46 @@ private:
         ready_ = true;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (message.message != WM_APP) continue;
-            TimeFloor(*from_, *to_);
+            floor_(*from_, *to_);
             done_ = true;
         }
     }
 
     std::atomic<bool> ready_{false}, done_{false};
     DWORD id_ = 0;
+    double (*floor_)(const std::wstring&, const std::wstring&) = nullptr;
     const std::wstring* from_ = nullptr;
     const std::wstring* to_ = nullptr;
     std::thread thread_;
 };
 
 struct Timing {
-    double floor, apply, ratio;  // medians: seconds, and of the rounds' own ratios
+    // Medians: seconds, and of the rounds' own ratios of the Apply to each floor.
+    double safeFloor, plainFloor, apply, ratio, plainRatio;
 };
 
 Timing Measure(const Velmora& app, FloorThread& floorThread, const Input& input, int rounds) {
     const std::wstring defaults = scratch + L"\\defaults\\pref\\firefox.js";
     const std::wstring copy = defaults + L".floor";
     if (input.expected.size() == input.bytes.size()) Fail("an input that the rewrite changes in size");
-    std::vector<double> floor, apply, ratio;
+    std::vector<double> safeFloor, plainFloor, apply, ratio, plainRatio;
     for (int round = 0; round < rounds; ++round) {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             WriteFresh(defaults, input.bytes);
-            if ((round + k) % 2 == 0)
-                floor.push_back(floorThread.Time(defaults, copy));
-            else
-                apply.push_back(TimeApply(app, defaults, input.expected.size()));
+            switch ((round + k) % 3) {
+                case 0: safeFloor.push_back(floorThread.Time(TimeSafeFloor, defaults, copy)); break;
+                case 1: plainFloor.push_back(floorThread.Time(TimeFloor, defaults, copy)); break;
+                default: apply.push_back(TimeApply(app, defaults, input.expected.size())); break;
+            }
         }
-        ratio.push_back(apply.back() / floor.back());
+        ratio.push_back(apply.back() / safeFloor.back());
+        plainRatio.push_back(apply.back() / plainFloor.back());
     }
-    // The last round's Apply went last or first: its result is overwritten only in the second case.
+    // The last Apply's result may have been overwritten since.
     WriteFresh(defaults, input.bytes);
     TimeApply(app, defaults, input.expected.size());
     if (!ReadAndCompare(defaults, input.expected)) Fail("the rewrite's result");
-    return {Median(floor), Median(apply), Median(ratio)};
+    return {Median(safeFloor), Median(plainFloor), Median(apply), Median(ratio), Median(plainRatio)};
 }
 
 // Byte `i` of the long single line: every position its own mix of 32 letters, none a line end,
@@ -352,10 +444,12 @@ int wmain(int argc, wchar_t** argv) {
                         const Input input = MakeInput(size.bytes, ending, keyAt);
                         const Timing t = Measure(app, floorThread, input, size.rounds);
                         std::fprintf(stderr,
-                                     "%s: medians of %d rounds: floor %.2f ms, Apply %.2f ms; of the rounds' "
-                                     "own ratios %.3f\n",
-                                     name.c_str(), size.rounds, t.floor * 1e3, t.apply * 1e3, t.ratio);
+                                     "%s: medians of %d rounds: safe floor %.2f ms, plain copy %.2f ms, Apply "
+                                     "%.2f ms; of the rounds' own ratios %.3f and %.3f\n",
+                                     name.c_str(), size.rounds, t.safeFloor * 1e3, t.plainFloor * 1e3,
+                                     t.apply * 1e3, t.ratio, t.plainRatio);
                         Row(name, t.ratio, size.held ? kTimeTarget : -1);
+                        Row(name + "-vs-plain-copy", t.plainRatio, -1);
                     }
                 }
             }
