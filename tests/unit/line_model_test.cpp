@@ -247,15 +247,16 @@ TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
     }
 }
 
-// With the program's own buffer sizes ordinary lines are scanned sixteen bytes at a time: each
-// thing that stops that scan must count wherever it falls in such a block. Every case puts its
-// byte at each offset from a line start that itself moves along.
+// With the program's own buffer sizes ordinary lines are scanned 32 bytes at a time: each thing
+// that stops that scan must count wherever it falls in such a block. Every case puts its byte at
+// each offset from a line start that itself moves along, which puts it at every offset into a
+// block.
 TEST(LineModel, WhatEndsAPlainRunCountsAtEveryOffset) {
     const std::string key = "\"general.useragent.override\"";
     for (std::size_t k = 0; k < 48; ++k) {
         SCOPED_TRACE("offset " + std::to_string(k));
         // The byte after `head` falls on every offset into a block, the line start before it on
-        // three; `b` is longer than a block; every case is followed by more than the scan needs
+        // three; `b` is longer than half a block; every case is followed by more than the scan needs
         // to go on.
         const std::string a(k, 'a'), b(16 + k / 16, 'b'), lead(60 + k / 16 * 5, 'l');
         const std::string head = lead + "\r\n" + a;
