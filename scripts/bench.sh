@@ -49,10 +49,10 @@ for program in "${programs[@]}"; do
 done
 
 echo
-printf '%-40s %8s %8s  %s\n' benchmark measured target result
+printf '%-52s %8s %8s  %s\n' benchmark measured target result
 for r in "${rows[@]}"; do
   IFS=$'\t' read -r row ratio target verdict <<<"$r"
-  printf '%-40s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
+  printf '%-52s %8s %8s  %s\n' "$row" "$ratio" "$target" "$verdict"
 done
 echo "load average (1, 5, 15 minutes): $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status
