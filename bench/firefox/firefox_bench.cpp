@@ -160,7 +160,9 @@ void WriteFresh(const std::wstring& path, const std::string& bytes) {
 
 // Reads the file 64 KiB at a time and writes each piece, flushes the copy to the disk and puts it
 // in the place of `from` in one step, as the rewrite does.
-double TimeFloor(const std::wstring& from, const std::wstring& to) {
+// `inPlace` is set as soon as the copy has taken `from`'s place, as the poller watching an Apply
+// sees the new file there before the program has closed what it still holds.
+double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<bool>& inPlace) {
     const double start = Seconds();
     UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
@@ -173,6 +175,7 @@ double TimeFloor(const std::wstring& from, const std::wstring& to) {
     in.reset();
     if (!::MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("MoveFileExW");
+    inPlace = true;
     return Seconds() - start;
 }
 
@@ -200,7 +203,7 @@ std::wstring FullName(HANDLE handle) {
 // name relative to a handle is still looked up by the folder's path); it is flushed and renamed
 // into `from`'s place through its own handle, relative to the folder's, once the target is known
 // not to be read-only.
-double TimeSafeFloor(const std::wstring& from, const std::wstring& to) {
+double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atomic<bool>& inPlace) {
     const double start = Seconds();
     const std::size_t slash = from.rfind(L'\\');
     const std::wstring folderPath = from.substr(0, slash);
@@ -250,7 +253,8 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to) {
     std::copy(targetName.begin(), targetName.end(), info->FileName);
     NtStatus(::NtSetInformationFile(out.get(), &io, info, static_cast<ULONG>(rename.size()), FileRenameInformation),
              "NtSetInformationFile");
-    return Seconds() - start;
+    inPlace = true;
+    return Seconds() - start;  // the copy's and the folder's handles are closed after that
 }
 
 // A velmora.exe on the Firefox page with the folder and the three texts in its boxes.
@@ -304,17 +308,19 @@ public:
 
     // Seconds from waking the thread until `floor` has copied `from` into `to` and put it in
     // `from`'s place.
-    double Time(double (*floor)(const std::wstring&, const std::wstring&), const std::wstring& from,
-                const std::wstring& to) {
+    using Floor = double (*)(const std::wstring&, const std::wstring&, std::atomic<bool>&);
+    double Time(Floor floor, const std::wstring& from, const std::wstring& to) {
         floor_ = floor;
         from_ = &from;
         to_ = &to;
-        done_ = false;
+        done_ = finished_ = false;
         const double start = Seconds();
         if (!::PostThreadMessageW(id_, WM_APP, 0, 0)) Fail("PostThreadMessageW");
         double poll = start;
         for (; !done_; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds()) SizeOf(from);
-        return Seconds() - start;
+        const double seconds = Seconds() - start;
+        while (!finished_) ::Sleep(0);  // the handles it still holds closed before the next round
+        return seconds;
     }
 
 private:
@@ -325,14 +331,14 @@ private:
         ready_ = true;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (message.message != WM_APP) continue;
-            floor_(*from_, *to_);
-            done_ = true;
+            floor_(*from_, *to_, done_);
+            finished_ = true;
         }
     }
 
-    std::atomic<bool> ready_{false}, done_{false};
+    std::atomic<bool> ready_{false}, done_{false}, finished_{false};
     DWORD id_ = 0;
-    double (*floor_)(const std::wstring&, const std::wstring&) = nullptr;
+    Floor floor_ = nullptr;
     const std::wstring* from_ = nullptr;
     const std::wstring* to_ = nullptr;
     std::thread thread_;
