@@ -9,11 +9,11 @@
 // folder, renamed into place through its own handle. The plain copy (the "-vs-plain-copy" rows,
 // shown for reference) creates it with CREATE_ALWAYS, which writes through a link planted in its
 // place, and puts it in place with MoveFileExW by name (REPLACE_EXISTING | WRITE_THROUGH); under
-// Wine it costs four round trips to the wineserver less. Every round writes the same input afresh
-// (and flushes it) before each floor and before the Apply, which of them goes first changing from
-// round to round. A floor starts as the Apply does, in a thread idle in GetMessage that a posted
-// message wakes, and its end is seen by the same poller that watches for the Apply's result
-// (FloorThread).
+// Wine the checks of the one cost about what the other's opening and closing by name do. Every
+// round writes the same input afresh (and flushes it) before each floor and before the Apply,
+// which of them goes first changing from round to round. A floor starts as the Apply does, in a
+// process idle in GetMessage that a message posted from another process wakes, and its end is
+// seen by the same poller that watches for the Apply's result (FloorProcess).
 // The Apply's time runs from the press until the new file has taken the old one's place (its
 // size, which every input here changes, seen from outside); the success message comes after, and
 // is checked. A row is the median of the rounds' own ratios, so a few rounds slowed by another
@@ -162,7 +162,7 @@ void WriteFresh(const std::wstring& path, const std::string& bytes) {
 // in the place of `from` in one step, as the rewrite does.
 // `inPlace` is set as soon as the copy has taken `from`'s place, as the poller watching an Apply
 // sees the new file there before the program has closed what it still holds.
-double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<bool>& inPlace) {
+double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& inPlace) {
     const double start = Seconds();
     UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
@@ -175,7 +175,7 @@ double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<b
     in.reset();
     if (!::MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("MoveFileExW");
-    inPlace = true;
+    inPlace = 1;
     return Seconds() - start;
 }
 
@@ -203,7 +203,7 @@ std::wstring FullName(HANDLE handle) {
 // name relative to a handle is still looked up by the folder's path); it is flushed and renamed
 // into `from`'s place through its own handle, relative to the folder's, once the target is known
 // not to be read-only.
-double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atomic<bool>& inPlace) {
+double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& inPlace) {
     const double start = Seconds();
     const std::size_t slash = from.rfind(L'\\');
     const std::wstring folderPath = from.substr(0, slash);
@@ -253,7 +253,7 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atom
     std::copy(targetName.begin(), targetName.end(), info->FileName);
     NtStatus(::NtSetInformationFile(out.get(), &io, info, static_cast<ULONG>(rename.size()), FileRenameInformation),
              "NtSetInformationFile");
-    inPlace = true;
+    inPlace = 1;
     return Seconds() - start;  // the copy's and the folder's handles are closed after that
 }
 
@@ -290,66 +290,139 @@ double TimeApply(const Velmora& app, const std::wstring& defaults, std::size_t s
     return seconds;
 }
 
-// The floor as the Apply is timed. Velmora's Apply starts in a thread idle in GetMessage that
-// the press wakes, which under Wine alone takes a few tenths of a millisecond that no program
-// can save; so the floor runs on a thread of its own, idle in GetMessage until a posted message
-// wakes it. Its end is seen as the Apply's is, by this thread polling every kPollSeconds (asking
-// the file's size as it does during an Apply), which keeps one processor busy the same way (on
-// a virtual machine that changes how fast an idle one wakes for the disk's answer).
-class FloorThread {
-public:
-    FloorThread() : thread_([this] { Run(); }) {
-        while (!ready_) ::Sleep(1);
-    }
-    ~FloorThread() {
-        ::PostThreadMessageW(id_, WM_QUIT, 0, 0);
-        thread_.join();
-    }
+// The floors, by the number FloorProcess::Time is given.
+using Floor = double (*)(const std::wstring&, const std::wstring&, std::atomic<long>&);
+constexpr Floor kFloors[] = {TimeSafeFloor, TimeFloor};
+enum FloorKind { kSafeFloor = 0, kPlainCopy = 1 };
 
-    // Seconds from waking the thread until `floor` has copied `from` into `to` and put it in
-    // `from`'s place.
-    using Floor = double (*)(const std::wstring&, const std::wstring&, std::atomic<bool>&);
-    double Time(Floor floor, const std::wstring& from, const std::wstring& to) {
-        floor_ = floor;
-        from_ = &from;
-        to_ = &to;
-        done_ = finished_ = false;
+// What the benchmark and its floor process share. Atomics of this size need no lock, so they
+// work in memory that two processes map.
+struct FloorShared {
+    std::atomic<long> inPlace, finished;
+    std::atomic<HWND> window;  // the floor process's, once it is ready
+    long kind;
+    wchar_t from[MAX_PATH], to[MAX_PATH];
+};
+
+std::wstring FloorMappingName(DWORD benchmark) { return L"velmora_firefox_bench_floor_" + std::to_wstring(benchmark); }
+
+// The floor as the Apply is timed. Velmora's Apply starts in a process idle in GetMessage that
+// the press, a message posted from another process, wakes: under Wine that alone takes a few
+// tenths of a millisecond that no program can save (a tenth more than waking a thread of the
+// same process). So each floor runs in a process of its own (this program started again, with
+// "--floor"), idle in GetMessage until a message posted to its window wakes it. Its end is seen
+// as the Apply's is, by this process polling every kPollSeconds (asking the file's size as it
+// does during an Apply), which keeps one processor busy the same way (on a virtual machine that
+// changes how fast an idle one wakes for the disk's answer).
+class FloorProcess {
+public:
+    FloorProcess() {
+        mapping_ = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FloorShared),
+                                        FloorMappingName(::GetCurrentProcessId()).c_str());
+        if (!mapping_) Fail("CreateFileMappingW");
+        void* view = ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(FloorShared));
+        if (!view) Fail("MapViewOfFile");
+        shared_ = new (view) FloorShared{};
+        wchar_t exe[MAX_PATH + 1] = {};
+        if (!::GetModuleFileNameW(nullptr, exe, MAX_PATH + 1)) Fail("GetModuleFileNameW");
+        std::wstring command = L"\"" + std::wstring(exe) + L"\" --floor " + std::to_wstring(::GetCurrentProcessId());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &process_))
+            Fail("CreateProcessW of the floor process");
+        ::CloseHandle(process_.hThread);
+        for (const double start = Seconds(); !shared_->window; ::Sleep(1))
+            if (Seconds() - start > 60 || ::WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0)
+                Fail("the floor process's start");
+    }
+    ~FloorProcess() {
+        ::PostMessageW(shared_->window, WM_CLOSE, 0, 0);
+        if (::WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) ::TerminateProcess(process_.hProcess, 1);
+        ::CloseHandle(process_.hProcess);
+        ::UnmapViewOfFile(shared_);
+        ::CloseHandle(mapping_);
+    }
+    FloorProcess(const FloorProcess&) = delete;
+    FloorProcess& operator=(const FloorProcess&) = delete;
+
+    // Seconds from waking the floor process until the floor `kind` has copied `from` into `to`
+    // and put the copy in `from`'s place.
+    double Time(FloorKind kind, const std::wstring& from, const std::wstring& to) {
+        if (from.size() >= MAX_PATH || to.size() >= MAX_PATH) Fail("a scratch path this long");
+        shared_->kind = kind;
+        from.copy(shared_->from, from.size());
+        shared_->from[from.size()] = L'\0';
+        to.copy(shared_->to, to.size());
+        shared_->to[to.size()] = L'\0';
+        shared_->inPlace = 0;
+        shared_->finished = 0;
         const double start = Seconds();
-        if (!::PostThreadMessageW(id_, WM_APP, 0, 0)) Fail("PostThreadMessageW");
+        if (!::PostMessageW(shared_->window, WM_APP, 0, 0)) Fail("PostMessageW to the floor process");
         double poll = start;
-        for (; !done_; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds()) SizeOf(from);
+        for (; !shared_->inPlace; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds()) {
+            SizeOf(from);
+            if (poll - start > 600) Fail("the floor");
+        }
         const double seconds = Seconds() - start;
-        while (!finished_) ::Sleep(0);  // the handles it still holds closed before the next round
+        // The handles it still holds are closed before the next round writes the file.
+        for (const double wait = Seconds(); !shared_->finished; ::Sleep(0))
+            if (Seconds() - wait > 600 || ::WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0)
+                Fail("the floor process");
         return seconds;
     }
 
 private:
-    void Run() {
-        MSG message;
-        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, before anyone posts
-        id_ = ::GetCurrentThreadId();
-        ready_ = true;
-        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (message.message != WM_APP) continue;
-            floor_(*from_, *to_, done_);
-            finished_ = true;
-        }
-    }
-
-    std::atomic<bool> ready_{false}, done_{false}, finished_{false};
-    DWORD id_ = 0;
-    Floor floor_ = nullptr;
-    const std::wstring* from_ = nullptr;
-    const std::wstring* to_ = nullptr;
-    std::thread thread_;
+    HANDLE mapping_ = nullptr;
+    FloorShared* shared_ = nullptr;
+    PROCESS_INFORMATION process_{};
 };
+
+FloorShared* floorShared = nullptr;
+
+LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_APP:
+            kFloors[floorShared->kind](floorShared->from, floorShared->to, floorShared->inPlace);
+            floorShared->finished = 1;
+            return 0;
+        case WM_CLOSE: ::PostQuitMessage(0); return 0;
+        default: return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The floor process of the benchmark whose process id is `benchmark`: a window that is never
+// shown, and the floor of each WM_APP posted to it. Ends with the benchmark, whatever happens.
+int RunFloorProcess(DWORD benchmark) {
+    const HANDLE mapping = ::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, FloorMappingName(benchmark).c_str());
+    const HANDLE parent = ::OpenProcess(SYNCHRONIZE, FALSE, benchmark);
+    if (!mapping || !parent) return 1;
+    floorShared = static_cast<FloorShared*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(FloorShared)));
+    if (!floorShared) return 1;
+    std::thread([parent] {
+        ::WaitForSingleObject(parent, INFINITE);
+        ::ExitProcess(0);
+    }).detach();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = FloorWindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"VelmoraBenchFloor";
+    if (!::RegisterClassW(&windowClass)) return 1;
+    const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, 100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window) return 1;
+    floorShared->window = window;
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+    return 0;
+}
 
 struct Timing {
     // Medians: seconds, and of the rounds' own ratios of the Apply to each floor.
     double safeFloor, plainFloor, apply, ratio, plainRatio;
 };
 
-Timing Measure(const Velmora& app, FloorThread& floorThread, const Input& input, int rounds) {
+Timing Measure(const Velmora& app, FloorProcess& floors, const Input& input, int rounds) {
     const std::wstring defaults = scratch + L"\\defaults\\pref\\firefox.js";
     const std::wstring copy = defaults + L".floor";
     if (input.expected.size() == input.bytes.size()) Fail("an input that the rewrite changes in size");
@@ -358,8 +431,8 @@ Timing Measure(const Velmora& app, FloorThread& floorThread, const Input& input,
         for (int k = 0; k < 3; ++k) {
             WriteFresh(defaults, input.bytes);
             switch ((round + k) % 3) {
-                case 0: safeFloor.push_back(floorThread.Time(TimeSafeFloor, defaults, copy)); break;
-                case 1: plainFloor.push_back(floorThread.Time(TimeFloor, defaults, copy)); break;
+                case 0: safeFloor.push_back(floors.Time(kSafeFloor, defaults, copy)); break;
+                case 1: plainFloor.push_back(floors.Time(kPlainCopy, defaults, copy)); break;
                 default: apply.push_back(TimeApply(app, defaults, input.expected.size())); break;
             }
         }
@@ -426,13 +499,14 @@ void MakeScratch() {
 
 // Usage: firefox_bench [part of a row's name]: only the rows whose names hold it (all by default).
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wstring(argv[1]) == L"--floor") return RunFloorProcess(std::wcstoul(argv[2], nullptr, 10));
     const std::string only = argc > 1 ? velmora::win32::Utf8FromWide(argv[1]) : "";
     const auto wanted = [&](const std::string& name) { return name.find(only) != std::string::npos; };
     MakeScratch();
     try {
         {
             const Velmora app = StartOnFirefoxPage(scratch);
-            FloorThread floorThread;
+            FloorProcess floors;
             struct Size {
                 const char* name;
                 std::size_t bytes;
@@ -448,7 +522,7 @@ int wmain(int argc, wchar_t** argv) {
                                                  (keyAt == KeyAt::Start ? "start" : keyAt == KeyAt::End ? "end" : "absent");
                         if (!wanted(name)) continue;
                         const Input input = MakeInput(size.bytes, ending, keyAt);
-                        const Timing t = Measure(app, floorThread, input, size.rounds);
+                        const Timing t = Measure(app, floors, input, size.rounds);
                         std::fprintf(stderr,
                                      "%s: medians of %d rounds: safe floor %.2f ms, plain copy %.2f ms, Apply "
                                      "%.2f ms; of the rounds' own ratios %.3f and %.3f\n",
