@@ -513,7 +513,7 @@ int wmain(int argc, wchar_t** argv) {
                 int rounds;
                 bool held;  // false: shown for reference, its fixed cost being most of it
             };
-            for (const Size& size : {Size{"4KiB", 4u << 10, 21, false}, Size{"1MiB", 1u << 20, 45, true},
+            for (const Size& size : {Size{"4KiB", 4u << 10, 21, false}, Size{"1MiB", 1u << 20, 99, true},
                                      Size{"64MiB", 64u << 20, 9, true}}) {
                 for (const Ending ending : {Ending::Lf, Ending::CrLf}) {
                     for (const KeyAt keyAt : {KeyAt::Start, KeyAt::End, KeyAt::Absent}) {
