@@ -1,34 +1,101 @@
 #!/usr/bin/env bash
-# Runs every test: the native unit tests, then the Windows tests under Wine (platform and GUI)
-# in the private prefix on a private Xvfb display, once more in an English locale for the
-# tests labelled "locale", and ends with one summary line per run.
+# Runs every test: the native unit tests, and the Windows tests under Wine (platform, release and
+# GUI) in a Russian locale and, for the tests labelled "unit" and "e2e", once more in an English
+# locale; ends with one summary line per run.
+#
+# The runs go side by side. Each Wine run is a session of its own: its own private prefix, Xvfb
+# display and wineserver, so that the scenarios that need the keyboard focus, the registry and the
+# screen never share them with another run:
+#   Russian, end-to-end scenarios   build/wineprefix-e2e
+#   Russian, everything else        build/wineprefix (the platform, release, Firefox and WoW64 tests)
+#   English, unit and end-to-end    build/wineprefix-en
+# Every log goes to build/test-logs/ and is shown whole when its run ends.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. scripts/gui-session.sh
+logs="$root/build/test-logs"
+mkdir -p "$logs"
 
-velmora_start_gui_session || exit 1
-echo "GUI tests run on a private Xvfb display $DISPLAY"
+# One Wine session: runs ctest with the given arguments in the prefix and locale given.
+#   wine_session <prefix folder name> <locale> <screenshot folder or ""> <ctest arguments...>
+wine_session() {
+  local prefix=$1 locale=$2 shots=$3
+  shift 3
+  export VELMORA_WINEPREFIX="$root/build/$prefix"
+  # Every prefix is made in the Russian locale, as the tests' own prefix always was; a run in
+  # another locale only runs its programs in that locale.
+  env -u VELMORA_TEST_LOCALE scripts/wine-prefix.sh || return 1
+  export VELMORA_TEST_LOCALE=$locale
+  if [ -n "$shots" ]; then export VELMORA_SCREENSHOT_FOLDER="Z:${shots//\//\\}"; fi
+  . scripts/gui-session.sh
+  velmora_start_gui_session || return 1
+  velmora_keep_desktop || return 1
+  echo "GUI tests run on a private Xvfb display $DISPLAY, in the prefix $WINEPREFIX"
+  ctest "$@"
+}
+
+# Each run in a process group of its own, so that an interrupted test.sh can end all of it (its
+# session's wineserver and Xvfb go with the session's exit trap).
+set -m
+names=()
+pids=()
+trap 'for p in "${pids[@]}"; do kill -TERM -- "-$p" 2>/dev/null; done; exit 130' INT TERM
+# start <name> <log file name> <command...>: runs the command in the background, its output to its log.
+start() {
+  local name=$1 log="$logs/$2.log"
+  shift 2
+  (
+    begun=$SECONDS
+    "$@"
+    rc=$?
+    echo $((SECONDS - begun)) >"$log.seconds"
+    exit $rc
+  ) >"$log" 2>&1 &
+  pids+=($!)
+  names+=("$name|$log")
+  echo "started: $name (log: ${log#"$root"/})"
+}
+
+start "native" native ctest --preset native
+start "win32, Russian locale (code page 1251), end-to-end" win32-ru-e2e \
+  wine_session wineprefix-e2e ru_RU.UTF-8 "" --preset win32 -L '^e2e$'
+start "win32, Russian locale (code page 1251), the rest" win32-ru \
+  wine_session wineprefix ru_RU.UTF-8 "" --preset win32 -LE '^e2e$'
+start "win32, English locale (code page 1252)" win32-en \
+  wine_session wineprefix-en en_US.UTF-8 "$root/build/win32/screenshots-en" --preset win32 -L '^(unit|e2e)$'
 
 summaries=()
 status=0
-run_ctest() {
-  local name=$1; shift
-  local log
-  log=$(mktemp)
+ru_passed=0
+ru_total=0
+ru_failed=0
+for i in "${!pids[@]}"; do
+  name=${names[$i]%%|*}
+  log=${names[$i]#*|}
+  wait "${pids[$i]}"
+  rc=$?
+  seconds=$(cat "$log.seconds" 2>/dev/null || echo "?")
+  echo
   echo "== $name"
-  "$@" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  local line
+  cat "$log"
   line=$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1)
-  summaries+=("$name: ${line:-ctest failed to run} (exit $rc)")
-  rm -f "$log"
+  summaries+=("$name: ${line:-ctest failed to run} (exit $rc, $seconds s)")
   [ "$rc" -eq 0 ] || status=1
-}
-
-run_ctest "native" ctest --preset native
-VELMORA_TEST_LOCALE=en_US.UTF-8 run_ctest "win32, English locale (code page 1252)" ctest --preset win32 -L '^(unit|e2e)$'
-run_ctest "win32, Russian locale (code page 1251)" ctest --preset win32
+  if [[ "$name" == *"Russian locale"* ]]; then
+    if [[ "$line" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+      ru_failed=$((ru_failed + BASH_REMATCH[1]))
+      ru_total=$((ru_total + BASH_REMATCH[2]))
+    else
+      ru_failed=$((ru_failed + 1))
+    fi
+  fi
+done
+# ctest's own reckoning: the share passed, rounded, and never 100% while a test failed.
+ru_passed=$((ru_total - ru_failed))
+percent=0
+[ "$ru_total" -gt 0 ] && percent=$(((ru_passed * 200 + ru_total) / (ru_total * 2)))
+[ "$ru_failed" -gt 0 ] && [ "$percent" -gt 99 ] && percent=99
+summaries+=("win32, Russian locale (code page 1251), both runs: $percent% tests passed, $ru_failed tests failed out of $ru_total")
 
 echo
 echo "== Summary"
