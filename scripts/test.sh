@@ -84,6 +84,13 @@ if [ $built -ne 0 ]; then
 elif [ $prepared -ne 0 ]; then
   not_run="A Wine test prefix could not be made: no Windows test ran"
 else
+  # CTest lists a Windows program's tests by running it (GoogleTest's discovery, at test time) and
+  # writes the list into the build tree, where the runs below would all write it at once; listed
+  # here once, they only read it.
+  (
+    . scripts/gui-session.sh
+    velmora_start_gui_session && ctest --preset win32 -N >"$logs/discovery.log" 2>&1
+  ) || { echo "Listing the Windows tests failed:" >&2; cat "$logs/discovery.log" >&2; }
   start "win32, Russian locale (code page 1251), end-to-end" win32-ru-e2e \
     wine_session wineprefix-e2e ru_RU.UTF-8 "" --preset win32 -L '^e2e$'
   start "win32, Russian locale (code page 1251), the rest" win32-ru \
