@@ -21,9 +21,14 @@ velmora_keep_desktop() {
   local ready
   ready=$(mktemp -u "$WINEPREFIX/.desktop-kept.XXXXXX")
   LC_ALL="$velmora_locale" wine "$keeper" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  local keeper_pid=$!
   # Polls for the keeper's sign with a generous limit: a busy machine starts the desktop slowly.
   local deadline=$((SECONDS + 120))
   until [ -e "$ready" ]; do
+    if ! kill -0 "$keeper_pid" 2>/dev/null; then
+      echo "$keeper ended before Wine's desktop came up" >&2
+      return 1
+    fi
     if [ $SECONDS -ge $deadline ]; then
       echo "Wine's desktop did not come up within 120 s" >&2
       return 1
