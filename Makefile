@@ -31,8 +31,9 @@ run:
 	@cmake --build --preset win32 --target velmora
 	@bash scripts/run.sh
 
-test: build
-	@bash scripts/test.sh
+# test.sh makes both builds itself, while it prepares the Wine test prefixes.
+test: deps
+	@MAKE='$(MAKE)' bash scripts/test.sh
 
 bench: build
 	@bash scripts/bench.sh

@@ -1,4 +1,5 @@
-// Pictures of the real window for the README, written to build/win32/screenshots/.
+// Pictures of the real window for the README, written to build/win32/screenshots/ (or the folder
+// VELMORA_SCREENSHOT_FOLDER names).
 #include "scenario.h"
 
 #include <fstream>

@@ -21,13 +21,16 @@ struct SeenValue {
     bool terminated = false;
 };
 
-// A key path below both roots that no other test uses: Software\VelmoraTests\<suite>.<test>.
+// A key path below both roots that no other test uses: Software\VelmoraTests.<suite>.<test>.
+// It has no parent key of the tests' own: tests that run at once in one registry would share that
+// parent, and one test's clean-up could remove it while another test's key was being created below
+// it, which the system does one missing key of the path at a time.
 inline Text UniqueTestKey(const Text& suffix = {}) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Text name = Text(info->test_suite_name()) + "." + info->name() + suffix;
     for (char& c : name)
         if (c == '/' || c == '\\') c = '.';
-    return "Software\\VelmoraTests\\" + name;
+    return "Software\\VelmoraTests." + name;
 }
 
 class MemoryRegistryBackend {

@@ -64,11 +64,8 @@ private:
     }
     void Clean() {
         for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
                 RawDeleteTree(root, win32::WideFromUtf8(key_), view);
-                // only once no other test's key is left in it
-                RegDeleteKeyExW(root, L"Software\\VelmoraTests", view, 0);
-            }
         }
     }
 

@@ -274,7 +274,12 @@ std::future<LRESULT> Velmora::SendAsync(const Window& window, UINT message, WPAR
 }
 
 std::filesystem::path Velmora::Screenshot(const Window& window, const std::string& name) const {
-    const std::filesystem::path folder = ProgramFolder().parent_path() / L"screenshots";
+    std::filesystem::path folder = ProgramFolder().parent_path() / L"screenshots";
+    if (const DWORD size = GetEnvironmentVariableW(L"VELMORA_SCREENSHOT_FOLDER", nullptr, 0); size > 1) {
+        std::wstring named(size, L'\0');
+        named.resize(GetEnvironmentVariableW(L"VELMORA_SCREENSHOT_FOLDER", named.data(), size));
+        folder = named;
+    }
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / (name + ".png");
     SaveWindowPicture(window, path);

@@ -90,6 +90,8 @@ public:
 
     // ---- pictures ----
     // Writes a PNG of the window as it shows on screen into the screenshot folder; returns its path.
+    // The folder is build/win32/screenshots, or the one VELMORA_SCREENSHOT_FOLDER names, so that
+    // test sessions running side by side never write the same file.
     std::filesystem::path Screenshot(const Window& window, const std::string& name) const;
 
     // The folder of the test program, where velmora.exe is built too.
