@@ -158,14 +158,20 @@ void WriteFresh(const std::wstring& path, const std::string& bytes) {
     if (!::FlushFileBuffers(file.get())) Fail("FlushFileBuffers");
 }
 
+// How far a floor has gone, for the poller that watches it.
+enum FloorStage : long { kNothingYet = 0, kCopyMade = 1, kCopyInPlace = 2 };
+
 // Reads the file 64 KiB at a time and writes each piece, flushes the copy to the disk and puts it
 // in the place of `from` in one step, as the rewrite does.
-// `inPlace` is set as soon as the copy has taken `from`'s place, as the poller watching an Apply
-// sees the new file there before the program has closed what it still holds.
-double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& inPlace) {
+// `stage` becomes kCopyMade once the copy `to` exists, and kCopyInPlace once the rename has
+// returned; the poller sees the copy in place as soon as its name has gone, as it sees an
+// Apply's new file in place as soon as it has the old one's name, whatever the system still
+// does then (freeing the old file's space: 15-20 ms for 64 MiB).
+double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& stage) {
     const double start = Seconds();
     UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
+    stage = kCopyMade;
     std::vector<char> buffer(64 * 1024);
     DWORD read = 0;
     while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0)
@@ -175,7 +181,7 @@ double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<l
     in.reset();
     if (!::MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("MoveFileExW");
-    inPlace = 1;
+    stage = kCopyInPlace;
     return Seconds() - start;
 }
 
@@ -203,7 +209,7 @@ std::wstring FullName(HANDLE handle) {
 // name relative to a handle is still looked up by the folder's path); it is flushed and renamed
 // into `from`'s place through its own handle, relative to the folder's, once the target is known
 // not to be read-only.
-double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& inPlace) {
+double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& stage) {
     const double start = Seconds();
     const std::size_t slash = from.rfind(L'\\');
     const std::wstring folderPath = from.substr(0, slash);
@@ -227,6 +233,7 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atom
                             0),
              "NtCreateFile");
     UniqueFileHandle out(created);
+    stage = kCopyMade;
     FILE_ATTRIBUTE_TAG_INFO tag{};
     FILE_STANDARD_INFO standard{};
     if (!::GetFileInformationByHandleEx(out.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
@@ -253,7 +260,7 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atom
     std::copy(targetName.begin(), targetName.end(), info->FileName);
     NtStatus(::NtSetInformationFile(out.get(), &io, info, static_cast<ULONG>(rename.size()), FileRenameInformation),
              "NtSetInformationFile");
-    inPlace = 1;
+    stage = kCopyInPlace;
     return Seconds() - start;  // the copy's and the folder's handles are closed after that
 }
 
@@ -291,14 +298,14 @@ double TimeApply(const Velmora& app, const std::wstring& defaults, std::size_t s
 }
 
 // The floors, by the number FloorProcess::Time is given.
-using Floor = double (*)(const std::wstring&, const std::wstring&, std::atomic<long>&);
+using Floor = double (*)(const std::wstring&, const std::wstring&, std::atomic<long>& stage);
 constexpr Floor kFloors[] = {TimeSafeFloor, TimeFloor};
 enum FloorKind { kSafeFloor = 0, kPlainCopy = 1 };
 
 // What the benchmark and its floor process share. Atomics of this size need no lock, so they
 // work in memory that two processes map.
 struct FloorShared {
-    std::atomic<long> inPlace, finished;
+    std::atomic<long> stage, finished;
     std::atomic<HWND> window;  // the floor process's, once it is ready
     long kind;
     wchar_t from[MAX_PATH], to[MAX_PATH];
@@ -311,8 +318,9 @@ std::wstring FloorMappingName(DWORD benchmark) { return L"velmora_firefox_bench_
 // tenths of a millisecond that no program can save (a tenth more than waking a thread of the
 // same process). So each floor runs in a process of its own (this program started again, with
 // "--floor"), idle in GetMessage until a message posted to its window wakes it. Its end is seen
-// as the Apply's is, by this process polling every kPollSeconds (asking the file's size as it
-// does during an Apply), which keeps one processor busy the same way (on a virtual machine that
+// as the Apply's is, by this process polling every kPollSeconds (asking the copy's attributes
+// by its name, as it asks the defaults file's during an Apply) until the copy has taken the
+// defaults file's name, which keeps one processor busy the same way (on a virtual machine that
 // changes how fast an idle one wakes for the disk's answer).
 class FloorProcess {
 public:
@@ -355,15 +363,17 @@ public:
         shared_->from[from.size()] = L'\0';
         to.copy(shared_->to, to.size());
         shared_->to[to.size()] = L'\0';
-        shared_->inPlace = 0;
+        shared_->stage = kNothingYet;
         shared_->finished = 0;
         const double start = Seconds();
         if (!::PostMessageW(shared_->window, WM_APP, 0, 0)) Fail("PostMessageW to the floor process");
         double poll = start;
-        for (; !shared_->inPlace; velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds()) {
-            SizeOf(from);
+        const auto inPlace = [&] {
+            const long stage = shared_->stage;
+            return stage == kCopyInPlace || (stage == kCopyMade && SizeOf(to) < 0);
+        };
+        for (; !inPlace(); velmora::bench::SpinUntil(poll, velmora::bench::kPollSeconds), poll = Seconds())
             if (poll - start > 600) Fail("the floor");
-        }
         const double seconds = Seconds() - start;
         // The handles it still holds are closed before the next round writes the file.
         for (const double wait = Seconds(); !shared_->finished; ::Sleep(0))
@@ -383,7 +393,7 @@ FloorShared* floorShared = nullptr;
 LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_APP:
-            kFloors[floorShared->kind](floorShared->from, floorShared->to, floorShared->inPlace);
+            kFloors[floorShared->kind](floorShared->from, floorShared->to, floorShared->stage);
             floorShared->finished = 1;
             return 0;
         case WM_CLOSE: ::PostQuitMessage(0); return 0;
