@@ -500,9 +500,11 @@ void MakeScratch() {
     if (!::GetTempPathW(MAX_PATH + 1, temp)) Fail("GetTempPathW");
     ::CreateDirectoryW(temp, nullptr);
     const std::wstring folder = std::wstring(temp) + L"velmora_bench_" + std::to_wstring(::GetCurrentProcessId());
+    // A run that was killed leaves its folder, and Wine gives its process ids out again.
+    scratch = folder;
+    RemoveScratch();
     for (const wchar_t* sub : {L"", L"\\defaults", L"\\defaults\\pref"})
         if (!::CreateDirectoryW((folder + sub).c_str(), nullptr)) Fail("CreateDirectoryW");
-    scratch = folder;
 }
 
 }  // namespace
