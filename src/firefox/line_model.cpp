@@ -228,16 +228,27 @@ __attribute__((target("sse2"))) inline unsigned Matches(__m128i b0, __m128i b1, 
            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, value))) << 16;
 }
 
-// One bit for each of the 16 bytes at `at` (already loaded as `bytes`) where the key may begin:
-// its first byte there, its byte `middle` and its last byte at those distances.
-__attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, __m128i bytes, std::size_t middle,
-                                                              std::size_t last, __m128i firstByte, __m128i middleByte,
-                                                              __m128i lastByte) {
-    const __m128i atMiddle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + middle));
-    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + last));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, firstByte), _mm_cmpeq_epi8(atMiddle, middleByte)),
-                                        _mm_cmpeq_epi8(atLast, lastByte))));
+// `b0` and `b1` stored at `to`, the 32 bytes they were loaded from.
+__attribute__((target("sse2"))) inline void Store32(char* to, __m128i b0, __m128i b1) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), b0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b1);
+}
+
+// Where the key may begin: its first byte, one more byte (`middle` bytes on, towards the end, as
+// many preference names share the start of the key) and its last byte (`last` bytes on) all
+// stand. Only there is it compared whole.
+struct KeyFilter {
+    std::size_t middle, last;
+    __m128i firstByte, middleByte, lastByte;
+};
+
+// One bit for each of the 16 bytes at `at` (already loaded as `bytes`) where the key may begin.
+__attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, __m128i bytes, const KeyFilter& key) {
+    const __m128i atMiddle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + key.middle));
+    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + key.last));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, key.firstByte), _mm_cmpeq_epi8(atMiddle, key.middleByte)),
+                      _mm_cmpeq_epi8(atLast, key.lastByte))));
 }
 
 // Goes over the lines from `line` on 32 bytes at a time and copies them straight into the
@@ -251,13 +262,10 @@ __attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, __
 // every line copied.
 __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line, const char* last,
                                                                 std::string_view key, LineWriter& out) {
-    // The key is compared whole only where its first, last and one more byte all stand (that
-    // one towards the end, as many preference names share the start of the key).
     const std::size_t keyLast = key.size() - 1;
     const std::size_t keyMiddle = keyLast * 3 / 4;
-    const __m128i keyFirstByte = _mm_set1_epi8(key.front());
-    const __m128i keyMiddleByte = _mm_set1_epi8(key[keyMiddle]);
-    const __m128i keyLastByte = _mm_set1_epi8(key.back());
+    const KeyFilter filter{keyMiddle, keyLast, _mm_set1_epi8(key.front()), _mm_set1_epi8(key[keyMiddle]),
+                           _mm_set1_epi8(key.back())};
     const __m128i lf = _mm_set1_epi8(kLf);
     const __m128i cr = _mm_set1_epi8(kCr);
     const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
@@ -285,13 +293,10 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
         const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         const unsigned crs = Matches(b0, b1, cr);
         const unsigned lfs = Matches(b0, b1, lf);
-        const unsigned keys = KeyCandidates(p, b0, keyMiddle, keyLast, keyFirstByte, keyMiddleByte, keyLastByte) |
-                              KeyCandidates(p + 16, b1, keyMiddle, keyLast, keyFirstByte, keyMiddleByte, keyLastByte)
-                                  << 16;
+        const unsigned keys = KeyCandidates(p, b0, filter) | KeyCandidates(p + 16, b1, filter) << 16;
         // Most blocks hold none of these: one test for them.
         if ((crs | lfs | keys) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), b0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b1);
+            Store32(to, b0, b1);
             to += 32;
             carriedCr = 0;
             continue;
@@ -309,11 +314,10 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
             const unsigned starts = ends << 1;  // lines begun inside the block
             if (starts & Matches(b0, b1, ctrlZ)) break;
             if ((ends >> 31) && p[32] == kCtrlZ) break;
-            const auto lastEnd = static_cast<unsigned>(31 - __builtin_clz(ends));
+            line = p + (32 - __builtin_clz(ends));  // just after the block's last line end
             const unsigned changed = loneLfs | loneCrs;
             if (changed == 0) {
-                lineTo = to + lastEnd + 1;
-                line = p + lastEnd + 1;
+                lineTo = to + (line - p);
             } else {
                 char* o = to;
                 const char* from = p;
@@ -332,15 +336,13 @@ __attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line
                     }
                     from = end + 1;
                 }
-                line = p + lastEnd + 1;
                 lineTo = o + (line - from);
                 Copy32(o, from);
                 to = o + (p + 32 - from);
                 continue;
             }
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), b0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b1);
+        Store32(to, b0, b1);
         to += 32;
     }
     out.Filled(lineTo, lineTo);
