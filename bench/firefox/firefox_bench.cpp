@@ -158,6 +158,16 @@ void WriteFresh(const std::wstring& path, const std::string& bytes) {
     if (!::FlushFileBuffers(file.get())) Fail("FlushFileBuffers");
 }
 
+// Both floors' copy: `in` read 64 KiB at a time, each piece written to `out`, which is then
+// flushed to the disk.
+void CopyAndFlush(HANDLE in, HANDLE out) {
+    std::vector<char> buffer(64 * 1024);
+    DWORD read = 0;
+    while (::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0)
+        WriteAll(out, buffer.data(), read);
+    if (!::FlushFileBuffers(out)) Fail("FlushFileBuffers");
+}
+
 // How far a floor has gone, for the poller that watches it.
 enum FloorStage : long { kNothingYet = 0, kCopyMade = 1, kCopyInPlace = 2 };
 
@@ -166,17 +176,13 @@ enum FloorStage : long { kNothingYet = 0, kCopyMade = 1, kCopyInPlace = 2 };
 // `stage` becomes kCopyMade once the copy `to` exists, and kCopyInPlace once the rename has
 // returned; the poller sees the copy in place as soon as its name has gone, as it sees an
 // Apply's new file in place as soon as it has the old one's name, whatever the system still
-// does then (freeing the old file's space: 15-20 ms for 64 MiB).
+// does then (freeing the old file's space: 15-40 ms for 64 MiB).
 double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& stage) {
     const double start = Seconds();
     UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
     stage = kCopyMade;
-    std::vector<char> buffer(64 * 1024);
-    DWORD read = 0;
-    while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0)
-        WriteAll(out.get(), buffer.data(), read);
-    if (!::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
+    CopyAndFlush(in.get(), out.get());
     if (!::CloseHandle(out.release())) Fail("CloseHandle");
     in.reset();
     if (!::MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -243,11 +249,7 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atom
         standard.NumberOfLinks != 1)
         Fail("the safe copy's checks");
 
-    std::vector<char> buffer(64 * 1024);
-    DWORD read = 0;
-    while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0)
-        WriteAll(out.get(), buffer.data(), read);
-    if (!::FlushFileBuffers(out.get())) Fail("FlushFileBuffers");
+    CopyAndFlush(in.get(), out.get());
     in.reset();
     const DWORD targetAttributes = ::GetFileAttributesW(from.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY))
