@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlots = 4;  // a reader and a writer, twice over
+    static constexpr std::size_t kSlots = 4;  // a reader's and a writer's, twice over
     std::mutex mutex_;
     std::vector<char> spares_[kSlots];
 };
@@ -133,16 +133,41 @@ SpareBuffers& Spares() {
 }  // namespace
 
 LineReader::LineReader(InputFile& file, std::size_t bufferSize)
-    : file_(file), buffer_(Spares().Take(bufferSize)) {}
+    : file_(file),
+      size_(bufferSize),
+      store_(Spares().Take(2 * bufferSize)),
+      buffer_(store_.data()),
+      ahead_(store_.data() + bufferSize) {}
 
-LineReader::~LineReader() { Spares().Give(std::move(buffer_)); }
+LineReader::~LineReader() {
+    // No buffer goes back while the file may still be reading into it.
+    try {
+        DropReadAhead();
+    } catch (...) {  // a failed read that nobody asked for
+    }
+    Spares().Give(std::move(store_));
+}
+
+void LineReader::DropReadAhead() {
+    if (!readingAhead_) return;
+    readingAhead_ = false;
+    file_.FinishRead();
+}
 
 bool LineReader::Refill() {
     bufferOffset_ += end_;
     begin_ = end_ = 0;
     if (exhausted_) return false;
-    end_ = file_.Read(buffer_.data(), buffer_.size());
+    if (readingAhead_) {
+        readingAhead_ = false;
+        end_ = file_.FinishRead();
+        std::swap(buffer_, ahead_);
+    } else {
+        end_ = file_.Read(buffer_, size_);
+    }
     exhausted_ = end_ == 0;
+    // The next bytes are read while these are worked on.
+    if (!exhausted_) readingAhead_ = file_.StartRead(ahead_, size_);
     return !exhausted_;
 }
 
@@ -169,8 +194,8 @@ LineReader::Piece LineReader::ReadPiece() {
         inLine_ = false;  // the end of the file ends the line
         return {{}, true};
     }
-    const char* const from = buffer_.data() + begin_;
-    const char* const to = buffer_.data() + end_;
+    const char* const from = buffer_ + begin_;
+    const char* const to = buffer_ + end_;
     const char* const stop = FindLineBreak(from, to);
     const std::string_view bytes(from, static_cast<std::size_t>(stop - from));
     if (stop == to) {
@@ -186,7 +211,7 @@ LineReader::Piece LineReader::ReadPiece() {
         else if (stop[1] == kLf)
             after = 2;
     }
-    begin_ = static_cast<std::size_t>(stop + after - buffer_.data());
+    begin_ = static_cast<std::size_t>(stop + after - buffer_);
     inLine_ = false;
     return {bytes, true};
 }
@@ -202,6 +227,7 @@ void LineReader::RereadLine() {
         begin_ = static_cast<std::size_t>(lineOffset_ - bufferOffset_);
         return;
     }
+    DropReadAhead();
     file_.Seek(lineOffset_);
     bufferOffset_ = lineOffset_;
     begin_ = end_ = 0;
@@ -373,16 +399,37 @@ std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWri
 }
 
 LineWriter::LineWriter(OutputFile& file, std::size_t blockSize)
-    : file_(file), block_(blockSize), buffer_(Spares().Take(2 * blockSize + kFillRoom)) {}
+    : file_(file),
+      block_(blockSize),
+      span_(2 * blockSize + kFillRoom),
+      store_(Spares().Take(kBuffers * span_)),
+      buffer_(store_.data()) {}
 
-LineWriter::~LineWriter() { Spares().Give(std::move(buffer_)); }
+LineWriter::~LineWriter() {
+    // No buffer goes back while the file may still be reading from it.
+    try {
+        file_.WaitWritten(0);
+    } catch (...) {  // the failure was the file's to report, or is of a run already failing
+    }
+    Spares().Give(std::move(store_));
+}
+
+void LineWriter::WriteBehind(std::size_t size) {
+    file_.WriteBehind(buffer_, size);
+    current_ = (current_ + 1) % kBuffers;
+    buffer_ = store_.data() + current_ * span_;
+    // The next buffer's block was the last but kBuffers - 1 given to the file.
+    file_.WaitWritten(kBuffers - 1);
+}
 
 // Keeps the bytes for good below one block: each whole block of them goes to the file, and
-// what follows (the line kept back, the start of the next block) moves to the front.
+// what follows (the line kept back, the start of the next block) moves to the next buffer's
+// front.
 void LineWriter::WriteBlocks() {
     while (lineStart_ >= block_) {
-        file_.Write(buffer_.data(), block_);
-        std::memmove(buffer_.data(), buffer_.data() + block_, used_ - block_);
+        const char* const written = buffer_;
+        WriteBehind(block_);
+        std::memcpy(buffer_, written + block_, used_ - block_);
         used_ -= block_;
         lineStart_ -= block_;
     }
@@ -390,7 +437,7 @@ void LineWriter::WriteBlocks() {
 
 bool LineWriter::Hold(std::string_view bytes) {
     if (bytes.size() > block_ - (used_ - lineStart_)) return false;
-    CopyShort(buffer_.data() + used_, bytes.data(), bytes.size());
+    CopyShort(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
     return true;
 }
@@ -398,8 +445,8 @@ bool LineWriter::Hold(std::string_view bytes) {
 void LineWriter::DropLine() { used_ = lineStart_; }
 
 void LineWriter::Filled(const char* linesEnd, const char* end) {
-    lineStart_ = static_cast<std::size_t>(linesEnd - buffer_.data());
-    used_ = static_cast<std::size_t>(end - buffer_.data());
+    lineStart_ = static_cast<std::size_t>(linesEnd - buffer_);
+    used_ = static_cast<std::size_t>(end - buffer_);
     WriteBlocks();
 }
 
@@ -409,12 +456,12 @@ void LineWriter::Append(std::string_view bytes) {
     // Filled up to the block's end and written from there, so a long run is copied only once.
     while (!bytes.empty()) {
         const std::size_t n = std::min(bytes.size(), block_ - used_);
-        std::memcpy(buffer_.data() + used_, bytes.data(), n);
+        std::memcpy(buffer_ + used_, bytes.data(), n);
         used_ += n;
         bytes.remove_prefix(n);
         if (used_ == block_) {
-            file_.Write(buffer_.data(), block_);
             used_ = 0;
+            WriteBehind(block_);
         }
     }
     lineStart_ = used_;
@@ -439,7 +486,7 @@ void LineWriter::Close() {
     if (used_ > 0) {
         const std::size_t n = used_;
         used_ = lineStart_ = 0;
-        file_.Write(buffer_.data(), n);
+        WriteBehind(n);
     }
     file_.Close();
 }

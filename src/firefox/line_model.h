@@ -16,7 +16,9 @@ namespace velmora {
 // CR (one not followed by LF), as Firefox reads them; the line end is not part of the line, and
 // every other byte is. Bytes after the last line end form one more line. The input ends when no
 // byte is left, or when the next unread byte at the start of a line is 26 (Ctrl-Z); a 26 inside
-// a line is an ordinary byte. Failures of the file come through as its IoError.
+// a line is an ordinary byte. Failures of the file come through as its IoError. While the lines
+// of one buffer are read, a file that reads in the background (InputFile::StartRead) reads the
+// next bytes into a second one.
 class LineReader {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -51,16 +53,22 @@ public:
     // Whole lines at a time, for CopyPlainLines: the bytes read but not yet handed out, from
     // the start of a line on (only after AtEnd() was false, so at least one). Skip(n) moves
     // past the first n of them, which must be whole lines.
-    std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+    std::string_view Buffered() const { return {buffer_ + begin_, end_ - begin_}; }
     void Skip(std::size_t size) { begin_ += size; }
 
 private:
     bool Refill();
     // Moves past an LF that completes the CR which ended the last line at the buffer's end.
     void SkipPendingLf();
+    // Waits for the read into ahead_, when there is one, and forgets what it read.
+    void DropReadAhead();
 
     InputFile& file_;
-    std::vector<char> buffer_;
+    std::size_t size_;                // of each buffer
+    std::vector<char> store_;         // the two buffers, one after the other
+    char* buffer_;                    // the one lines are read from
+    char* ahead_;                     // the one the file reads the next bytes into
+    bool readingAhead_ = false;       // it does, by InputFile::StartRead
     std::size_t begin_ = 0;           // first unread byte of buffer_
     std::size_t end_ = 0;             // one past the last byte read into buffer_
     std::uint64_t bufferOffset_ = 0;  // where in the file buffer_[0] came from
@@ -72,10 +80,12 @@ private:
 
 // Writes lines, each followed by CR LF. Output reaches the file in writes of exactly one block
 // (the last write at Close excepted), at the same offsets as a plain copy's, which is what the
-// system copies fastest. The current line can be kept back while it is built, and taken back:
-// bytes of a line that is dropped never reach the file. Failures of the file come through as
-// its IoError. A writer destroyed without Close drops what is still buffered; the file's
-// owner closes it.
+// system copies fastest. Each block goes by OutputFile::WriteBehind from a buffer of its own, so
+// that a file that writes in the background takes one block while the next is made; a buffer is
+// used again only once its block is written. The current line can be kept back while it is
+// built, and taken back: bytes of a line that is dropped never reach the file. Failures of the
+// file come through as its IoError. A writer destroyed without Close waits for the blocks being
+// written and drops what is still buffered; the file's owner closes it.
 class LineWriter {
 public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
@@ -110,20 +120,29 @@ public:
     // go to the file, so every pointer into the buffer is stale after it. Filled(p, p) drops
     // that start again.
     static constexpr std::size_t kFillRoom = 96;
-    char* FillFrom() { return buffer_.data() + used_; }
-    const char* BlockEnd() const { return buffer_.data() + block_; }
-    const char* FillLimit() const { return buffer_.data() + buffer_.size(); }
+    char* FillFrom() { return buffer_ + used_; }
+    const char* BlockEnd() const { return buffer_ + block_; }
+    const char* FillLimit() const { return buffer_ + span_; }
     void Filled(const char* linesEnd, const char* end);
 
     // Writes what is still buffered, a line kept back included, and closes the file.
     void Close();
 
 private:
+    // One buffer being filled while the others' blocks are written.
+    static constexpr std::size_t kBuffers = 4;
+
     void WriteBlocks();
+    // Gives the first `size` bytes of the buffer to the file and goes on in the next buffer,
+    // once that one's block is written.
+    void WriteBehind(std::size_t size);
 
     OutputFile& file_;
     std::size_t block_;
-    std::vector<char> buffer_;  // two blocks and kFillRoom
+    std::size_t span_;          // of each buffer: two blocks and kFillRoom
+    std::vector<char> store_;   // the kBuffers buffers, one after the other
+    std::size_t current_ = 0;   // the buffer being filled
+    char* buffer_;              // its start
     std::size_t used_ = 0;
     std::size_t lineStart_ = 0;  // bytes before it are for good; from it on, the line kept back
 };

@@ -27,9 +27,22 @@ public:
     // given; what reached the file before the failing call stays there.
     virtual void Write(const char* data, std::size_t size) = 0;
 
+    // Appends all `size` bytes at the end as Write does, but may return before they are written:
+    // the file then writes them while its caller goes on, after those of every earlier call and
+    // before those of any later one. The bytes at `data` must stay as they are until a
+    // WaitWritten that covers them, Write or Close has returned. A failure comes through as
+    // Write's does, from this call or a later WriteBehind, WaitWritten, Write or Close; no byte
+    // given after the one that failed reaches the file. This one writes at once.
+    virtual void WriteBehind(const char* data, std::size_t size) { Write(data, size); }
+
+    // Waits until at most the last `pending` WriteBehind calls are still being written: the bytes
+    // of all the others have reached the file. Throws the failure of any of them.
+    virtual void WaitWritten(std::size_t pending) { static_cast<void>(pending); }
+
     // Makes what was written durable (flushed to the disk, not just handed to the system) and
-    // closes the file. Throws IoError with the system's code when either fails; the file is
-    // closed afterwards in every case, and a second Close does nothing.
+    // closes the file, once every WriteBehind has been written. Throws IoError with the system's
+    // code when a write, the flush or the close fails; the file is closed afterwards in every
+    // case, and a second Close does nothing.
     virtual void Close() = 0;
 };
 
@@ -51,8 +64,23 @@ public:
     // code when the system refuses.
     virtual void Seek(std::uint64_t offset) = 0;
 
-    // Closes the file. Throws IoError with the system's code when that fails; the file is
-    // closed afterwards in every case, and a second Close does nothing.
+    // Starts reading up to `capacity` (> 0) bytes into `buffer`, as Read would, where the file
+    // can read in the background, and returns at once: true when it has, and then the next call
+    // on the file is FinishRead, and `buffer` is the file's until that returns. False when it
+    // reads only when asked (this one): nothing has been started, and the caller reads.
+    virtual bool StartRead(char* buffer, std::size_t capacity) {
+        static_cast<void>(buffer);
+        static_cast<void>(capacity);
+        return false;
+    }
+
+    // Waits for the read that StartRead started and returns what Read would have. Throws as
+    // Read does.
+    virtual std::size_t FinishRead() { return 0; }
+
+    // Closes the file, once a read that StartRead started has ended (what it read is dropped,
+    // and a FinishRead after Close returns 0). Throws IoError with the system's code when that
+    // fails; the file is closed afterwards in every case, and a second Close does nothing.
     virtual void Close() = 0;
 };
 

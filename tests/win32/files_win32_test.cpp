@@ -2,7 +2,10 @@
 // and what only the real system decides (paths it refuses, Cyrillic names).
 #include "platform/win32/files_win32.h"
 
+#include <string>
 #include <vector>
+
+#include "platform/win32/background_io.h"
 
 #include "../support/file_system_contract.h"
 #include "../support/win32_scratch.h"
@@ -36,6 +39,67 @@ private:
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileSystemContract, Win32Environment);
+
+// A write that the system refuses on the writing thread comes back to the queue's owner with the
+// system's code, and no write given after it is made. The handle is open for reading only, so
+// every write is refused; the first may be made at once, before the thread runs.
+TEST(FileQueue, AFailedWriteIsReportedAndEndsTheWriting) {
+    ScratchFolder folder;
+    const Text path = folder.Path("refused.bin");
+    ScratchFolder::MakeFile(path, "kept");
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    const std::string block(64 * 1024, 'x');
+    win32::FileQueue writes(file.get(), win32::FileQueue::Use::kWrites);
+    const auto code = [&](auto step) -> std::uint32_t {
+        try {
+            step();
+        } catch (const IoError& error) {
+            return error.Code();
+        }
+        return 0;
+    };
+    const std::uint32_t first = code([&] {
+        for (int i = 0; i < 8; ++i) writes.Write(block.data(), block.size());
+        writes.Wait(0);
+    });
+    EXPECT_EQ(first, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(code([&] { writes.Write(block.data(), block.size()); }), first) << "nothing is queued after it";
+    EXPECT_EQ(writes.Finish(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    file.reset();
+    EXPECT_EQ(folder.ContentOf(path), "kept");
+}
+
+// Reads and writes of several files at once keep each file's order.
+TEST(FileQueue, QueuesOfSeveralFilesKeepTheirOwnOrder) {
+    ScratchFolder folder;
+    constexpr int kFiles = 3;
+    win32::UniqueFileHandle files[kFiles];
+    std::string expected[kFiles];
+    for (int f = 0; f < kFiles; ++f) {
+        files[f].reset(::CreateFileW(win32::WideFromUtf8(folder.Path("out" + std::to_string(f))).c_str(),
+                                     GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(files[f]);
+    }
+    std::vector<std::string> blocks;
+    for (int i = 0; i < 60; ++i) blocks.push_back(std::string(3000 + i, static_cast<char>('A' + i % 26)));
+    {
+        win32::FileQueue queues[kFiles] = {{files[0].get(), win32::FileQueue::Use::kWrites},
+                                           {files[1].get(), win32::FileQueue::Use::kWrites},
+                                           {files[2].get(), win32::FileQueue::Use::kWrites}};
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const int f = static_cast<int>(i * 7 % kFiles);
+            queues[f].Write(blocks[i].data(), blocks[i].size());
+            expected[f] += blocks[i];
+        }
+        for (auto& queue : queues) EXPECT_EQ(queue.Finish(), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    for (int f = 0; f < kFiles; ++f) {
+        files[f].reset();
+        EXPECT_EQ(folder.ContentOf(folder.Path("out" + std::to_string(f))), expected[f]) << f;
+    }
+}
 
 }  // namespace
 }  // namespace velmora::testing

@@ -11,12 +11,12 @@
 #include "platform/win32/entry_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/background_io.h"
 
 namespace velmora::win32 {
 
 namespace {
 
-constexpr std::uint32_t kDiskFull = 101;
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 
@@ -48,29 +48,33 @@ std::wstring SystemPathOrThrow(const Text& path) {
 class Win32ReplacementFile final : public ReplacementFile {
 public:
     Win32ReplacementFile(UniqueFileHandle folder, UniqueFileHandle file, std::u16string target)
-        : folder_(std::move(folder)), file_(std::move(file)), target_(std::move(target)) {}
+        : folder_(std::move(folder)), file_(std::move(file)), writes_(file_.get(), FileQueue::Use::kWrites), target_(std::move(target)) {}
 
     ~Win32ReplacementFile() override {
+        if (!file_) return;
+        writes_.Finish();  // no write is left to a handle that is about to close
         // Removed when the handle closes, right after. Under Wine that goes by the path the file
         // was created at, and only while that path still leads to this very file.
-        if (file_) MarkForDeletion(file_.get());
+        MarkForDeletion(file_.get());
     }
 
     void Write(const char* data, std::size_t size) override {
-        DWORD written = 0;
-        if (!::WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr)) ThrowLastError();
-        if (written != size) throw IoError(kDiskFull);
+        writes_.Wait(0);
+        if (const DWORD error = WriteWhole(file_.get(), data, size)) throw IoError(error);
     }
+
+    void WriteBehind(const char* data, std::size_t size) override { writes_.Write(data, size); }
+
+    void WaitWritten(std::size_t pending) override { writes_.Wait(pending); }
 
     void Close() override {
         if (closed_) return;
         closed_ = true;
+        closeError_ = writes_.Finish();
         // Flushed before the rename, so that no file is ever put in place whose content is still
         // only in the system's cache.
-        if (!::FlushFileBuffers(file_.get())) {
-            closeError_ = ::GetLastError();
-            throw IoError(closeError_);
-        }
+        if (closeError_ == ERROR_SUCCESS && !::FlushFileBuffers(file_.get())) closeError_ = ::GetLastError();
+        if (closeError_ != ERROR_SUCCESS) throw IoError(closeError_);
     }
 
     void PutInPlace() override {
@@ -94,6 +98,7 @@ public:
 private:
     UniqueFileHandle folder_;
     UniqueFileHandle file_;
+    FileQueue writes_;  // of file_
     std::u16string target_;
     bool closed_ = false;
     DWORD closeError_ = ERROR_SUCCESS;
@@ -101,7 +106,7 @@ private:
 
 class Win32InputFile : public InputFile {
 public:
-    explicit Win32InputFile(UniqueFileHandle file) : file_(std::move(file)) {}
+    explicit Win32InputFile(UniqueFileHandle file) : file_(std::move(file)), reads_(file_.get(), FileQueue::Use::kReads) {}
 
     std::size_t Read(char* buffer, std::size_t capacity) override {
         DWORD read = 0;
@@ -115,13 +120,19 @@ public:
         if (!::SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) ThrowLastError();
     }
 
+    bool StartRead(char* buffer, std::size_t capacity) override { return reads_.StartRead(buffer, capacity); }
+
+    std::size_t FinishRead() override { return file_ ? reads_.FinishRead() : 0; }
+
     void Close() override {
         if (!file_) return;
+        reads_.Finish();  // the thread is done with the handle
         if (!::CloseHandle(file_.release())) ThrowLastError();
     }
 
 private:
     UniqueFileHandle file_;
+    FileQueue reads_;  // of file_, destroyed before it
 };
 
 // Whether the opened entry is a plain file named `name` directly inside the folder called
