@@ -133,41 +133,16 @@ SpareBuffers& Spares() {
 }  // namespace
 
 LineReader::LineReader(InputFile& file, std::size_t bufferSize)
-    : file_(file),
-      size_(bufferSize),
-      store_(Spares().Take(2 * bufferSize)),
-      buffer_(store_.data()),
-      ahead_(store_.data() + bufferSize) {}
+    : file_(file), buffer_(Spares().Take(bufferSize)) {}
 
-LineReader::~LineReader() {
-    // No buffer goes back while the file may still be reading into it.
-    try {
-        DropReadAhead();
-    } catch (...) {  // a failed read that nobody asked for
-    }
-    Spares().Give(std::move(store_));
-}
-
-void LineReader::DropReadAhead() {
-    if (!readingAhead_) return;
-    readingAhead_ = false;
-    file_.FinishRead();
-}
+LineReader::~LineReader() { Spares().Give(std::move(buffer_)); }
 
 bool LineReader::Refill() {
     bufferOffset_ += end_;
     begin_ = end_ = 0;
     if (exhausted_) return false;
-    if (readingAhead_) {
-        readingAhead_ = false;
-        end_ = file_.FinishRead();
-        std::swap(buffer_, ahead_);
-    } else {
-        end_ = file_.Read(buffer_, size_);
-    }
+    end_ = file_.Read(buffer_.data(), buffer_.size());
     exhausted_ = end_ == 0;
-    // The next bytes are read while these are worked on.
-    if (!exhausted_) readingAhead_ = file_.StartRead(ahead_, size_);
     return !exhausted_;
 }
 
@@ -194,8 +169,8 @@ LineReader::Piece LineReader::ReadPiece() {
         inLine_ = false;  // the end of the file ends the line
         return {{}, true};
     }
-    const char* const from = buffer_ + begin_;
-    const char* const to = buffer_ + end_;
+    const char* const from = buffer_.data() + begin_;
+    const char* const to = buffer_.data() + end_;
     const char* const stop = FindLineBreak(from, to);
     const std::string_view bytes(from, static_cast<std::size_t>(stop - from));
     if (stop == to) {
@@ -211,7 +186,7 @@ LineReader::Piece LineReader::ReadPiece() {
         else if (stop[1] == kLf)
             after = 2;
     }
-    begin_ = static_cast<std::size_t>(stop + after - buffer_);
+    begin_ = static_cast<std::size_t>(stop + after - buffer_.data());
     inLine_ = false;
     return {bytes, true};
 }
@@ -227,7 +202,6 @@ void LineReader::RereadLine() {
         begin_ = static_cast<std::size_t>(lineOffset_ - bufferOffset_);
         return;
     }
-    DropReadAhead();
     file_.Seek(lineOffset_);
     bufferOffset_ = lineOffset_;
     begin_ = end_ = 0;

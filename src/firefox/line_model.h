@@ -16,9 +16,7 @@ namespace velmora {
 // CR (one not followed by LF), as Firefox reads them; the line end is not part of the line, and
 // every other byte is. Bytes after the last line end form one more line. The input ends when no
 // byte is left, or when the next unread byte at the start of a line is 26 (Ctrl-Z); a 26 inside
-// a line is an ordinary byte. Failures of the file come through as its IoError. While the lines
-// of one buffer are read, a file that reads in the background (InputFile::StartRead) reads the
-// next bytes into a second one.
+// a line is an ordinary byte. Failures of the file come through as its IoError.
 class LineReader {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -53,22 +51,16 @@ public:
     // Whole lines at a time, for CopyPlainLines: the bytes read but not yet handed out, from
     // the start of a line on (only after AtEnd() was false, so at least one). Skip(n) moves
     // past the first n of them, which must be whole lines.
-    std::string_view Buffered() const { return {buffer_ + begin_, end_ - begin_}; }
+    std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
     void Skip(std::size_t size) { begin_ += size; }
 
 private:
     bool Refill();
     // Moves past an LF that completes the CR which ended the last line at the buffer's end.
     void SkipPendingLf();
-    // Waits for the read into ahead_, when there is one, and forgets what it read.
-    void DropReadAhead();
 
     InputFile& file_;
-    std::size_t size_;                // of each buffer
-    std::vector<char> store_;         // the two buffers, one after the other
-    char* buffer_;                    // the one lines are read from
-    char* ahead_;                     // the one the file reads the next bytes into
-    bool readingAhead_ = false;       // it does, by InputFile::StartRead
+    std::vector<char> buffer_;
     std::size_t begin_ = 0;           // first unread byte of buffer_
     std::size_t end_ = 0;             // one past the last byte read into buffer_
     std::uint64_t bufferOffset_ = 0;  // where in the file buffer_[0] came from

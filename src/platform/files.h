@@ -64,23 +64,8 @@ public:
     // code when the system refuses.
     virtual void Seek(std::uint64_t offset) = 0;
 
-    // Starts reading up to `capacity` (> 0) bytes into `buffer`, as Read would, where the file
-    // can read in the background, and returns at once: true when it has, and then the next call
-    // on the file is FinishRead, and `buffer` is the file's until that returns. False when it
-    // reads only when asked (this one): nothing has been started, and the caller reads.
-    virtual bool StartRead(char* buffer, std::size_t capacity) {
-        static_cast<void>(buffer);
-        static_cast<void>(capacity);
-        return false;
-    }
-
-    // Waits for the read that StartRead started and returns what Read would have. Throws as
-    // Read does.
-    virtual std::size_t FinishRead() { return 0; }
-
-    // Closes the file, once a read that StartRead started has ended (what it read is dropped,
-    // and a FinishRead after Close returns 0). Throws IoError with the system's code when that
-    // fails; the file is closed afterwards in every case, and a second Close does nothing.
+    // Closes the file. Throws IoError with the system's code when that fails; the file is
+    // closed afterwards in every case, and a second Close does nothing.
     virtual void Close() = 0;
 };
 

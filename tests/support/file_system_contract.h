@@ -321,54 +321,29 @@ TYPED_TEST_P(FileSystemContract, IsReadOnlyOnlyForReadOnlyEntries) {
 }
 
 // Blocks given to WriteBehind from buffers that are filled again as soon as WaitWritten allows,
-// and a file read back by StartRead into two buffers in turn, as the line model does: every byte
-// arrives, in order, and a buffer refilled too early would show.
-TYPED_TEST_P(FileSystemContract, BlocksWrittenBehindAndReadAheadArriveInOrder) {
+// as the line model does: every byte arrives, in order, and a buffer refilled too early would
+// show.
+TYPED_TEST_P(FileSystemContract, BlocksWrittenBehindArriveInOrder) {
     auto& env = this->environment;
     const Text temporary = env.Path("firefox.js.tmp");
     const Text target = env.Path("firefox.js");
+    auto out = this->files.CreateReplacement(temporary, target);
+    ASSERT_TRUE(out);
+    constexpr std::size_t kBuffers = 3;
+    std::string buffers[kBuffers];
     std::string expected;
-    {
-        auto out = this->files.CreateReplacement(temporary, target);
-        ASSERT_TRUE(out);
-        constexpr std::size_t kBuffers = 3;
-        std::string buffers[kBuffers];
-        for (std::size_t block = 0; block < 40; ++block) {
-            if (block >= kBuffers) out->WaitWritten(kBuffers - 1);  // the buffer's last block is written
-            std::string& buffer = buffers[block % kBuffers];
-            buffer.assign(1000 + block * 997 % 5000, static_cast<char>('a' + block % 26));
-            expected += buffer;
-            out->WriteBehind(buffer.data(), buffer.size());
-        }
-        out->WaitWritten(0);
-        out->Close();
-        out->PutInPlace();
+    for (std::size_t block = 0; block < 40; ++block) {
+        if (block >= kBuffers) out->WaitWritten(kBuffers - 1);  // the buffer's last block is written
+        std::string& buffer = buffers[block % kBuffers];
+        buffer.assign(1000 + block * 997 % 5000, static_cast<char>('a' + block % 26));
+        expected += buffer;
+        out->WriteBehind(buffer.data(), buffer.size());
     }
-    ASSERT_EQ(env.ContentOf(target), expected);
-
-    auto in = this->files.OpenForReading(target);
-    std::string read;
-    std::string buffers[2] = {std::string(4096, '\0'), std::string(4096, '\0')};
-    bool ahead = in->StartRead(buffers[0].data(), buffers[0].size());
-    for (std::size_t turn = 0;; ++turn) {
-        std::string& buffer = buffers[turn % 2];
-        const std::size_t n = ahead ? in->FinishRead() : in->Read(buffer.data(), buffer.size());
-        if (n == 0) break;
-        std::string& next = buffers[(turn + 1) % 2];
-        ahead = in->StartRead(next.data(), next.size());  // read while this one is taken
-        read.append(buffer.data(), n);
-        buffer.assign(buffer.size(), '#');
-    }
-    EXPECT_EQ(read, expected);
-
-    // A read still under way when the file closes is waited for and dropped.
-    in->Seek(0);
-    if (in->StartRead(buffers[0].data(), buffers[0].size())) {
-        in->Close();
-        EXPECT_EQ(in->FinishRead(), 0u);
-    } else {
-        in->Close();
-    }
+    out->Write("end", 3);  // after every block given before
+    expected += "end";
+    out->Close();
+    out->PutInPlace();
+    EXPECT_EQ(env.ContentOf(target), expected);
 }
 
 REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverItsTimeStamp, FolderExistsOnlyForFolders,
@@ -379,6 +354,6 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverIt
                             PutInPlaceReplacesALinkAndNotWhatItLeadsTo, OpenForReadingReadsTheBytesThenZero,
                             SeekMovesTheReadPosition, OpenForReadingRefusesWithTheSystemCode,
                             OpenFilesShareReadingOnlyUntilClosed, IsReadOnlyOnlyForReadOnlyEntries,
-                            BlocksWrittenBehindAndReadAheadArriveInOrder);
+                            BlocksWrittenBehindArriveInOrder);
 
 }  // namespace velmora::testing

@@ -45,7 +45,6 @@ Rewrite RewriteBytes(const std::string& input, std::size_t chunk, std::size_t bu
     RewriteDefaultsLines(reader, writer, kOverride);
     writer.Close();
     EXPECT_EQ(out.closes, 1);
-    EXPECT_EQ(in.misuses, 0);
     for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
     // A block is made while the ones before it are still being written.
     if (out.writes.size() >= 3) {

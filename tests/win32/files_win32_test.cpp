@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/background_io.h"
+#include "platform/win32/write_behind.h"
 
 #include "../support/file_system_contract.h"
 #include "../support/win32_scratch.h"
@@ -43,7 +43,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileSystemContract, Win32Environment);
 // A write that the system refuses on the writing thread comes back to the queue's owner with the
 // system's code, and no write given after it is made. The handle is open for reading only, so
 // every write is refused; the first may be made at once, before the thread runs.
-TEST(FileQueue, AFailedWriteIsReportedAndEndsTheWriting) {
+TEST(WriteQueue, AFailedWriteIsReportedAndEndsTheWriting) {
     ScratchFolder folder;
     const Text path = folder.Path("refused.bin");
     ScratchFolder::MakeFile(path, "kept");
@@ -51,7 +51,7 @@ TEST(FileQueue, AFailedWriteIsReportedAndEndsTheWriting) {
                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file);
     const std::string block(64 * 1024, 'x');
-    win32::FileQueue writes(file.get(), win32::FileQueue::Use::kWrites);
+    win32::WriteQueue writes(file.get());
     const auto code = [&](auto step) -> std::uint32_t {
         try {
             step();
@@ -71,8 +71,8 @@ TEST(FileQueue, AFailedWriteIsReportedAndEndsTheWriting) {
     EXPECT_EQ(folder.ContentOf(path), "kept");
 }
 
-// Reads and writes of several files at once keep each file's order.
-TEST(FileQueue, QueuesOfSeveralFilesKeepTheirOwnOrder) {
+// The writes of several files at once keep each file's order.
+TEST(WriteQueue, QueuesOfSeveralFilesKeepTheirOwnOrder) {
     ScratchFolder folder;
     constexpr int kFiles = 3;
     win32::UniqueFileHandle files[kFiles];
@@ -85,9 +85,8 @@ TEST(FileQueue, QueuesOfSeveralFilesKeepTheirOwnOrder) {
     std::vector<std::string> blocks;
     for (int i = 0; i < 60; ++i) blocks.push_back(std::string(3000 + i, static_cast<char>('A' + i % 26)));
     {
-        win32::FileQueue queues[kFiles] = {{files[0].get(), win32::FileQueue::Use::kWrites},
-                                           {files[1].get(), win32::FileQueue::Use::kWrites},
-                                           {files[2].get(), win32::FileQueue::Use::kWrites}};
+        win32::WriteQueue queues[kFiles] = {win32::WriteQueue(files[0].get()), win32::WriteQueue(files[1].get()),
+                                            win32::WriteQueue(files[2].get())};
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const int f = static_cast<int>(i * 7 % kFiles);
             queues[f].Write(blocks[i].data(), blocks[i].size());

@@ -11,7 +11,7 @@
 #include "platform/win32/entry_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/background_io.h"
+#include "platform/win32/write_behind.h"
 
 namespace velmora::win32 {
 
@@ -48,7 +48,7 @@ std::wstring SystemPathOrThrow(const Text& path) {
 class Win32ReplacementFile final : public ReplacementFile {
 public:
     Win32ReplacementFile(UniqueFileHandle folder, UniqueFileHandle file, std::u16string target)
-        : folder_(std::move(folder)), file_(std::move(file)), writes_(file_.get(), FileQueue::Use::kWrites), target_(std::move(target)) {}
+        : folder_(std::move(folder)), file_(std::move(file)), writes_(file_.get()), target_(std::move(target)) {}
 
     ~Win32ReplacementFile() override {
         if (!file_) return;
@@ -98,7 +98,7 @@ public:
 private:
     UniqueFileHandle folder_;
     UniqueFileHandle file_;
-    FileQueue writes_;  // of file_
+    WriteQueue writes_;  // of file_
     std::u16string target_;
     bool closed_ = false;
     DWORD closeError_ = ERROR_SUCCESS;
@@ -106,7 +106,7 @@ private:
 
 class Win32InputFile : public InputFile {
 public:
-    explicit Win32InputFile(UniqueFileHandle file) : file_(std::move(file)), reads_(file_.get(), FileQueue::Use::kReads) {}
+    explicit Win32InputFile(UniqueFileHandle file) : file_(std::move(file)) {}
 
     std::size_t Read(char* buffer, std::size_t capacity) override {
         DWORD read = 0;
@@ -120,19 +120,13 @@ public:
         if (!::SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) ThrowLastError();
     }
 
-    bool StartRead(char* buffer, std::size_t capacity) override { return reads_.StartRead(buffer, capacity); }
-
-    std::size_t FinishRead() override { return file_ ? reads_.FinishRead() : 0; }
-
     void Close() override {
         if (!file_) return;
-        reads_.Finish();  // the thread is done with the handle
         if (!::CloseHandle(file_.release())) ThrowLastError();
     }
 
 private:
     UniqueFileHandle file_;
-    FileQueue reads_;  // of file_, destroyed before it
 };
 
 // Whether the opened entry is a plain file named `name` directly inside the folder called

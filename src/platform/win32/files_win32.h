@@ -18,10 +18,9 @@ public:
     // name only. The rename is FileRenameInformation through the file's handle, to the target's
     // name relative to the folder's handle; the removal a delete disposition through the file's
     // handle. Under Wine both go by the path the file was created at. WriteBehind goes to the
-    // process's thread for reads and writes (platform/win32/background_io.h).
+    // process's writing thread (platform/win32/write_behind.h).
     std::unique_ptr<ReplacementFile> CreateReplacement(const Text& temporaryPath, const Text& target) override;
-    // CreateFileW: read access, share read, OPEN_EXISTING, normal attributes. StartRead goes to
-    // the process's thread for reads and writes.
+    // CreateFileW: read access, share read, OPEN_EXISTING, normal attributes.
     std::unique_ptr<InputFile> OpenForReading(const Text& path) override;
     // GetFileAttributesW.
     bool IsReadOnly(const Text& path) override;

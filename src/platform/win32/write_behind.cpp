@@ -1,4 +1,4 @@
-#include "platform/win32/background_io.h"
+#include "platform/win32/write_behind.h"
 
 #include "platform/errors.h"
 
@@ -43,36 +43,33 @@ DWORD WriteWhole(HANDLE file, const char* data, std::size_t size) {
     return written == size ? ERROR_SUCCESS : kDiskFull;
 }
 
-// The process's thread for reads and writes, and the jobs given to it, in one ring for every
-// queue, made in the order given.
-class BackgroundIo {
+// The process's writing thread and the writes given to it, in one ring for every queue, made in
+// the order given.
+class WritingThread {
 public:
-    // The thread for reads or the one for writes. Never destroyed: each waits in its own until
-    // the process ends.
-    static BackgroundIo& For(FileQueue::Use use) {
-        static BackgroundIo* const reads = new BackgroundIo;
-        static BackgroundIo* const writes = new BackgroundIo;
-        return use == FileQueue::Use::kReads ? *reads : *writes;
+    static WritingThread& Instance() {
+        // Never destroyed: the thread waits in it until the process ends.
+        static WritingThread* const thread = new WritingThread;
+        return *thread;
     }
 
     void Start() { ::InitOnceExecuteOnce(&started_, StartThread, this, nullptr); }
     bool Running() const { return running_.load(std::memory_order_acquire); }
 
-    // A write of `size` bytes from `data`, or with `read`, a read of up to `size` into it.
-    void Push(FileQueue& queue, char* data, std::size_t size, bool read) {
+    void Push(WriteQueue& queue, const char* data, std::size_t size) {
         ::AcquireSRWLockExclusive(&lock_);
         while (pushed_.load(std::memory_order_relaxed) - taken_.load(std::memory_order_relaxed) == kJobs)
             ::SleepConditionVariableSRW(&done_, &lock_, INFINITE, 0);
         const unsigned at = pushed_.load(std::memory_order_relaxed);
-        jobs_[at % kJobs] = {&queue, data, size, read};
+        jobs_[at % kJobs] = {&queue, data, size};
         pushed_.store(at + 1, std::memory_order_release);
         const bool wake = idle_;
         ::ReleaseSRWLockExclusive(&lock_);
         if (wake) ::WakeConditionVariable(&work_);
     }
 
-    // Until `queue` has `made` jobs finished.
-    void WaitFor(const FileQueue& queue, std::size_t made) {
+    // Until `queue` has `made` writes made.
+    void WaitFor(const WriteQueue& queue, std::size_t made) {
         if (PollUntil([&] { return queue.made_.load(std::memory_order_acquire) >= made; })) return;
         ::AcquireSRWLockExclusive(&lock_);
         while (queue.made_.load(std::memory_order_acquire) < made)
@@ -82,10 +79,9 @@ public:
 
 private:
     struct Job {
-        FileQueue* queue;
-        char* data;
+        WriteQueue* queue;
+        const char* data;
         std::size_t size;
-        bool read;
     };
     static constexpr unsigned kJobs = 16;
 
@@ -101,7 +97,7 @@ private:
     }
 
     static DWORD WINAPI Run(void* self) {
-        static_cast<BackgroundIo*>(self)->Serve();
+        static_cast<WritingThread*>(self)->Serve();
         return 0;
     }
 
@@ -117,14 +113,8 @@ private:
                 ::ReleaseSRWLockExclusive(&lock_);
             }
             const Job job = jobs_[next % kJobs];
-            FileQueue& queue = *job.queue;
-            if (job.read) {
-                DWORD read = 0;
-                queue.readError_ = ::ReadFile(queue.file_, job.data, static_cast<DWORD>(job.size), &read, nullptr)
-                                       ? ERROR_SUCCESS
-                                       : ::GetLastError();
-                queue.read_ = read;
-            } else if (queue.error_.load() == ERROR_SUCCESS) {
+            WriteQueue& queue = *job.queue;
+            if (queue.error_.load() == ERROR_SUCCESS) {
                 const DWORD error = WriteWhole(queue.file_, job.data, job.size);
                 if (error != ERROR_SUCCESS) queue.error_.store(error);
             }
@@ -148,16 +138,15 @@ private:
     INIT_ONCE started_ = INIT_ONCE_STATIC_INIT;
 };
 
-FileQueue::FileQueue(HANDLE file, Use use) : file_(file), use_(use) { BackgroundIo::For(use_).Start(); }
+WriteQueue::WriteQueue(HANDLE file) : file_(file) { WritingThread::Instance().Start(); }
 
-FileQueue::~FileQueue() { Finish(); }
+WriteQueue::~WriteQueue() { Finish(); }
 
-void FileQueue::Write(const char* data, std::size_t size) {
+void WriteQueue::Write(const char* data, std::size_t size) {
     if (const DWORD error = error_.load()) throw IoError(error);
-    BackgroundIo& io = BackgroundIo::For(use_);
+    WritingThread& thread = WritingThread::Instance();
     ++given_;
-    // The thread only reads the bytes of a write.
-    if (io.Running()) return io.Push(*this, const_cast<char*>(data), size, false);
+    if (thread.Running()) return thread.Push(*this, data, size);
     // Not yet started, or never to be: written at once, so that nothing is queued before a
     // write that was not.
     const DWORD error = WriteWhole(file_, data, size);
@@ -166,27 +155,13 @@ void FileQueue::Write(const char* data, std::size_t size) {
     if (error != ERROR_SUCCESS) throw IoError(error);
 }
 
-bool FileQueue::StartRead(char* buffer, std::size_t capacity) {
-    BackgroundIo& io = BackgroundIo::For(use_);
-    if (!io.Running()) return false;
-    ++given_;
-    io.Push(*this, buffer, capacity, true);
-    return true;
-}
-
-std::size_t FileQueue::FinishRead() {
-    BackgroundIo::For(use_).WaitFor(*this, given_);
-    if (readError_ != ERROR_SUCCESS) throw IoError(readError_);
-    return read_;
-}
-
-void FileQueue::Wait(std::size_t pending) {
-    if (given_ > pending) BackgroundIo::For(use_).WaitFor(*this, given_ - pending);
+void WriteQueue::Wait(std::size_t pending) {
+    if (given_ > pending) WritingThread::Instance().WaitFor(*this, given_ - pending);
     if (const DWORD error = error_.load()) throw IoError(error);
 }
 
-DWORD FileQueue::Finish() {
-    BackgroundIo::For(use_).WaitFor(*this, given_);
+DWORD WriteQueue::Finish() {
+    WritingThread::Instance().WaitFor(*this, given_);
     return error_.load();
 }
 
