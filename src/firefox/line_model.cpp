@@ -1,12 +1,13 @@
 #include "firefox/line_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define VELMORA_SSE2 1
 #else
 #define VELMORA_SSE2 0
@@ -216,34 +217,49 @@ bool Holds(const char* first, const char* last, std::string_view key) {
 }
 
 #if VELMORA_SSE2
-// The 32 bytes at `from`, stored at `to` in two 16-byte loads and stores.
-__attribute__((target("sse2"))) inline void Copy32(char* to, const char* from) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
-}
+// The block loop's operations on 32 bytes at a time, for each instruction set: the bytes as
+// Load gives them, a byte repeated by Splat, and masks of one bit for each of the 32 bytes.
 
-// One bit for each of the 32 bytes at `b0` and `b1` that equals the byte of `value`.
-__attribute__((target("sse2"))) inline unsigned Matches(__m128i b0, __m128i b1, __m128i value) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, value))) |
-           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, value))) << 16;
-}
+// Each has a Filter for where the key may begin: its first byte, one more byte (`middle` bytes
+// on, towards the end, as many preference names share the start of the key) and its last byte
+// (`last` bytes on) all stand. Only there is it compared whole.
 
-// `b0` and `b1` stored at `to`, the 32 bytes they were loaded from.
-__attribute__((target("sse2"))) inline void Store32(char* to, __m128i b0, __m128i b1) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), b0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b1);
-}
-
-// Where the key may begin: its first byte, one more byte (`middle` bytes on, towards the end, as
-// many preference names share the start of the key) and its last byte (`last` bytes on) all
-// stand. Only there is it compared whole.
-struct KeyFilter {
-    std::size_t middle, last;
-    __m128i firstByte, middleByte, lastByte;
+// SSE2: two 16-byte halves.
+struct Sse2 {
+    struct Block {
+        __m128i low, high;
+    };
+    struct Filter {
+        std::size_t middle, last;
+        __m128i firstByte, middleByte, lastByte;
+    };
 };
 
+__attribute__((target("sse2"))) inline Sse2::Block Load(Sse2, const char* at) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16))};
+}
+
+__attribute__((target("sse2"))) inline void Store(char* to, Sse2::Block block) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block.low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), block.high);
+}
+
+__attribute__((target("sse2"))) inline __m128i Splat(Sse2, char byte) { return _mm_set1_epi8(byte); }
+
+__attribute__((target("sse2"))) inline unsigned Matches(Sse2::Block block, __m128i byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.low, byte))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.high, byte))) << 16;
+}
+
+__attribute__((target("sse2"))) inline Sse2::Filter KeyFilterFor(Sse2, std::size_t middle, std::size_t last,
+                                                                         std::string_view key) {
+    return {middle, last, _mm_set1_epi8(key.front()), _mm_set1_epi8(key[middle]), _mm_set1_epi8(key.back())};
+}
+
 // One bit for each of the 16 bytes at `at` (already loaded as `bytes`) where the key may begin.
-__attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, __m128i bytes, const KeyFilter& key) {
+__attribute__((target("sse2"))) inline unsigned KeyCandidates16(const char* at, __m128i bytes,
+                                                                const Sse2::Filter& key) {
     const __m128i atMiddle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + key.middle));
     const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + key.last));
     return static_cast<unsigned>(_mm_movemask_epi8(
@@ -251,106 +267,75 @@ __attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, __
                       _mm_cmpeq_epi8(atLast, key.lastByte))));
 }
 
-// Goes over the lines from `line` on 32 bytes at a time and copies them straight into the
-// writer's buffer, for as long as no 26 begins a line, `key` occurs nowhere, the key's length
-// and one more block beyond the block still lie in [line, last) and the line being copied fits
-// the writer's buffer. A block whose line ends are all CR LF is copied as it is, in two stores;
-// only a lone LF (a CR goes before it) or a lone CR (an LF goes after it) costs work of its own,
-// so a file of CR LF lines costs a copy and one of LF lines little more. Returns the start of
-// the first line not copied whole, for the plain loop to go on from: in a file of ordinary
-// lines, one of the last few of `bytes`. The writer is left between lines, its buffer holding
-// every line copied.
-__attribute__((target("sse2"))) const char* CopyPlainBlocksSse2(const char* line, const char* last,
-                                                                std::string_view key, LineWriter& out) {
-    const std::size_t keyLast = key.size() - 1;
-    const std::size_t keyMiddle = keyLast * 3 / 4;
-    const KeyFilter filter{keyMiddle, keyLast, _mm_set1_epi8(key.front()), _mm_set1_epi8(key[keyMiddle]),
-                           _mm_set1_epi8(key.back())};
-    const __m128i lf = _mm_set1_epi8(kLf);
-    const __m128i cr = _mm_set1_epi8(kCr);
-    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-    // A block's 32 bytes take at most 64 bytes out, and the last run of them is stored as a
-    // whole 32-byte copy: 96 bytes of room from `to` on cover both.
-    constexpr std::ptrdiff_t kBlockRoom = 96;
-    static_assert(LineWriter::kFillRoom >= kBlockRoom);
-    char* to = out.FillFrom();  // where the byte at `p` goes
-    const char* blockEnd = out.BlockEnd();
-    char* lineTo = to;       // where the byte at `line` went
-    unsigned carriedCr = 0;  // 1 when the block follows a CR, whose LF then comes first in it
-    // Reads reach 64 bytes from the block's start (a run begun at its last byte is copied as 32)
-    // and the key's length beyond each of its bytes.
-    const std::size_t lookAhead = std::max<std::size_t>(64, keyLast + 32);
-    for (const char* p = line; static_cast<std::size_t>(last - p) >= lookAhead; p += 32) {
-        if (to >= blockEnd) {
-            const std::size_t begun = static_cast<std::size_t>(to - lineTo);
-            out.Filled(lineTo, to);
-            to = out.FillFrom();
-            blockEnd = out.BlockEnd();
-            lineTo = to - begun;
-            if (out.FillLimit() - to < kBlockRoom) break;  // a line too long to keep back
-        }
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const unsigned crs = Matches(b0, b1, cr);
-        const unsigned lfs = Matches(b0, b1, lf);
-        const unsigned keys = KeyCandidates(p, b0, filter) | KeyCandidates(p + 16, b1, filter) << 16;
-        // Most blocks hold none of these: one test for them.
-        if ((crs | lfs | keys) == 0) {
-            Store32(to, b0, b1);
-            to += 32;
-            carriedCr = 0;
-            continue;
-        }
-        bool keyFound = false;
-        for (unsigned candidates = keys; candidates != 0; candidates &= candidates - 1)
-            keyFound = keyFound || std::memcmp(p + __builtin_ctz(candidates), key.data(), key.size()) == 0;
-        if (keyFound) break;
-        const unsigned lfAfter = (lfs >> 1) | (p[32] == kLf ? 0x80000000u : 0);  // bit i: byte i + 1 is LF
-        const unsigned loneCrs = crs & ~lfAfter;
-        const unsigned loneLfs = lfs & ~((crs << 1) | carriedCr);
-        const unsigned ends = lfs | loneCrs;  // the last byte of each line end
-        carriedCr = crs >> 31;
-        if (ends != 0) {
-            const unsigned starts = ends << 1;  // lines begun inside the block
-            if (starts & Matches(b0, b1, ctrlZ)) break;
-            if ((ends >> 31) && p[32] == kCtrlZ) break;
-            line = p + (32 - __builtin_clz(ends));  // just after the block's last line end
-            const unsigned changed = loneLfs | loneCrs;
-            if (changed == 0) {
-                lineTo = to + (line - p);
-            } else {
-                char* o = to;
-                const char* from = p;
-                for (unsigned rest = changed; rest != 0; rest &= rest - 1) {
-                    const auto at = static_cast<unsigned>(__builtin_ctz(rest));
-                    const char* const end = p + at;
-                    Copy32(o, from);
-                    if (loneLfs >> at & 1) {
-                        o += end - from;
-                        o[0] = kCr;
-                        o[1] = kLf;
-                        o += 2;
-                    } else {
-                        o += end + 1 - from;
-                        *o++ = kLf;
-                    }
-                    from = end + 1;
-                }
-                lineTo = o + (line - from);
-                Copy32(o, from);
-                to = o + (p + 32 - from);
-                continue;
-            }
-        }
-        Store32(to, b0, b1);
-        to += 32;
-    }
-    out.Filled(lineTo, lineTo);
-    return line;
+__attribute__((target("sse2"))) inline unsigned KeyCandidates(const char* at, Sse2::Block block,
+                                                              const Sse2::Filter& key) {
+    return KeyCandidates16(at, block.low, key) | KeyCandidates16(at + 16, block.high, key) << 16;
+}
+
+// AVX2: one 32-byte register.
+struct Avx2 {
+    using Block = __m256i;
+    struct Filter {
+        std::size_t middle, last;
+        __m256i firstByte, middleByte, lastByte;
+    };
+};
+
+__attribute__((target("avx2"))) inline __m256i Load(Avx2, const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline void Store(char* to, __m256i block) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), block);
+}
+
+__attribute__((target("avx2"))) inline __m256i Splat(Avx2, char byte) { return _mm256_set1_epi8(byte); }
+
+__attribute__((target("avx2"))) inline unsigned Matches(__m256i block, __m256i byte) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, byte)));
+}
+
+__attribute__((target("avx2"))) inline Avx2::Filter KeyFilterFor(Avx2, std::size_t middle, std::size_t last,
+                                                                         std::string_view key) {
+    return {middle, last, _mm256_set1_epi8(key.front()), _mm256_set1_epi8(key[middle]), _mm256_set1_epi8(key.back())};
+}
+
+__attribute__((target("avx2"))) inline unsigned KeyCandidates(const char* at, __m256i block,
+                                                              const Avx2::Filter& key) {
+    const __m256i atMiddle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + key.middle));
+    const __m256i atLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + key.last));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(block, key.firstByte), _mm256_cmpeq_epi8(atMiddle, key.middleByte)),
+        _mm256_cmpeq_epi8(atLast, key.lastByte))));
+}
+
+#define VELMORA_BLOCKS_ISA Sse2
+#define VELMORA_BLOCKS_TARGET "sse2"
+#define VELMORA_BLOCKS_NAME CopyPlainBlocksSse2
+#include "firefox/line_model_blocks.inc"
+#undef VELMORA_BLOCKS_ISA
+#undef VELMORA_BLOCKS_TARGET
+#undef VELMORA_BLOCKS_NAME
+
+#define VELMORA_BLOCKS_ISA Avx2
+#define VELMORA_BLOCKS_TARGET "avx2"
+#define VELMORA_BLOCKS_NAME CopyPlainBlocksAvx2
+#include "firefox/line_model_blocks.inc"
+#undef VELMORA_BLOCKS_ISA
+#undef VELMORA_BLOCKS_TARGET
+#undef VELMORA_BLOCKS_NAME
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 #endif
 
+std::atomic<BlockScan> blockScan{BlockScan::kFastest};
+
 }  // namespace
+
+void SetBlockScan(BlockScan scan) { blockScan.store(scan, std::memory_order_relaxed); }
 
 std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWriter& out) {
     // With no key every line holds it; a 26 as the first byte ends the input.
@@ -359,7 +344,13 @@ std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWri
     const char* const last = first + bytes.size();
     const char* line = first;  // the start of the next line
 #if VELMORA_SSE2
-    if (HasSse2()) line = CopyPlainBlocksSse2(line, last, key, out);
+    const BlockScan scan = blockScan.load(std::memory_order_relaxed);
+    if (scan != BlockScan::kPlain && HasSse2()) {
+        if (scan != BlockScan::kSse2 && HasAvx2())
+            line = CopyPlainBlocksAvx2(line, last, key, out);
+        else
+            line = CopyPlainBlocksSse2(line, last, key, out);
+    }
 #endif
     while (line != last && *line != kCtrlZ) {
         const char* const stop = FindLineBreak(line, last);

@@ -148,4 +148,11 @@ private:
 // of `bytes` it copied, always whole lines; the line it stopped at is for the caller.
 std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWriter& out);
 
+// How CopyPlainLines goes over the bytes: by default the fastest way that the processor has (32
+// bytes a step with AVX2, the same in two halves with SSE2, else a line at a time). Tests and the
+// fuzz target name each way in turn, so that every one is held to the same tables; a way that the
+// processor lacks falls back to the next slower one. For the whole process.
+enum class BlockScan { kFastest, kSse2, kPlain };
+void SetBlockScan(BlockScan scan);
+
 }  // namespace velmora

@@ -73,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t block = ownSizes ? velmora::LineWriter::kBlockSize : (data[1] >> 4) + 1u;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
+    // Each way of going over plain lines in turn, from the same inputs.
+    static constexpr velmora::BlockScan kScans[] = {velmora::BlockScan::kFastest, velmora::BlockScan::kSse2,
+                                                     velmora::BlockScan::kPlain};
+    velmora::SetBlockScan(kScans[bytes.size() % 3]);
     velmora::testing::ChunkedInput in(bytes, chunk);
     velmora::testing::RecordingOutput out;
     velmora::LineReader reader(in, buffer);

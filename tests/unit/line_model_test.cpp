@@ -35,22 +35,35 @@ struct Rewrite {
 };
 
 // The file's reads of at most `chunk` bytes; the reader's buffer and the writer's block as the
-// program has them unless given smaller, so that lines outgrow them.
+// program has them unless given smaller, so that lines outgrow them. Every way of going over
+// plain lines that the processor has gives the same bytes in the same writes.
 Rewrite RewriteBytes(const std::string& input, std::size_t chunk, std::size_t buffer = LineReader::kBufferSize,
                      std::size_t block = LineWriter::kBlockSize) {
-    ChunkedInput in(input, chunk);
-    RecordingOutput out;
-    LineReader reader(in, buffer);
-    LineWriter writer(out, block);
-    RewriteDefaultsLines(reader, writer, kOverride);
-    writer.Close();
-    EXPECT_EQ(out.closes, 1);
-    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
-    // A block is made while the ones before it are still being written.
-    if (out.writes.size() >= 3) {
-        EXPECT_GE(out.mostPending, 2u);
+    Rewrite first;
+    for (const BlockScan scan : {BlockScan::kFastest, BlockScan::kSse2, BlockScan::kPlain}) {
+        SetBlockScan(scan);
+        ChunkedInput in(input, chunk);
+        RecordingOutput out;
+        LineReader reader(in, buffer);
+        LineWriter writer(out, block);
+        RewriteDefaultsLines(reader, writer, kOverride);
+        writer.Close();
+        EXPECT_EQ(out.closes, 1);
+        for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
+        // A block is made while the ones before it are still being written.
+        if (out.writes.size() >= 3) {
+            EXPECT_GE(out.mostPending, 2u);
+        }
+        const Rewrite rewrite{out.bytes, out.writes, in.reads, in.bytesRead, in.seeks};
+        if (scan == BlockScan::kFastest) {
+            first = rewrite;
+        } else {
+            EXPECT_EQ(rewrite.bytes, first.bytes) << "scan " << static_cast<int>(scan);
+            EXPECT_EQ(rewrite.writes, first.writes) << "scan " << static_cast<int>(scan);
+        }
     }
-    return {out.bytes, out.writes, in.reads, in.bytesRead, in.seeks};
+    SetBlockScan(BlockScan::kFastest);
+    return first;
 }
 
 struct Case {
