@@ -181,6 +181,13 @@ TYPED_TEST_P(FileSystemContract, AnOldTemporaryFileIsRemovedFirstOrRefusedWithTh
                   this->files.CreateReplacement(env.Path("missing\\firefox.js.tmp"), env.Path("missing\\firefox.js"));
               }),
               3u);
+    env.MakeFile(env.Path("plain"), "x");
+    EXPECT_EQ(IoErrorCodeOf([&] {
+                  this->files.CreateReplacement(env.Path("plain\\firefox.js.tmp"), env.Path("plain\\firefox.js"));
+              }),
+              3u)
+        << "a file where the folder should be";
+    EXPECT_EQ(env.ContentOf(env.Path("plain")), "x");
 }
 
 // Whatever else stands in the temporary file's place is never written, followed or removed, and
