@@ -54,6 +54,10 @@ public:
     }
 
     void Start() { ::InitOnceExecuteOnce(&started_, StartThread, this, nullptr); }
+
+    // A queue begins or ends its writes.
+    void Begin() { writers_.fetch_add(1, std::memory_order_release); }
+    void End() { writers_.fetch_sub(1, std::memory_order_release); }
     bool Running() const { return running_.load(std::memory_order_acquire); }
 
     void Push(WriteQueue& queue, const char* data, std::size_t size) {
@@ -104,7 +108,10 @@ private:
     [[noreturn]] void Serve() {
         running_.store(true, std::memory_order_release);
         for (unsigned next = 0;; ++next) {
-            if (!PollUntil([&] { return pushed_.load(std::memory_order_acquire) != next; })) {
+            // Polls only while some file is being written; once the last writer has finished,
+            // the thread sleeps at once, and takes no processor from what follows (the flush).
+            const auto ready = [&] { return pushed_.load(std::memory_order_acquire) != next; };
+            if (!PollUntil([&] { return ready() || writers_.load(std::memory_order_acquire) == 0; }) || !ready()) {
                 ::AcquireSRWLockExclusive(&lock_);
                 idle_ = true;
                 while (pushed_.load(std::memory_order_relaxed) == next)
@@ -135,6 +142,7 @@ private:
     std::atomic<unsigned> taken_{0};   // jobs finished; changed under lock_
     bool idle_ = false;                // the thread sleeps on work_; under lock_
     std::atomic<bool> running_{false};
+    std::atomic<int> writers_{0};  // queues given writes and not yet finished
     INIT_ONCE started_ = INIT_ONCE_STATIC_INIT;
 };
 
@@ -146,7 +154,11 @@ void WriteQueue::Write(const char* data, std::size_t size) {
     if (const DWORD error = error_.load()) throw IoError(error);
     WritingThread& thread = WritingThread::Instance();
     ++given_;
-    if (thread.Running()) return thread.Push(*this, data, size);
+    if (thread.Running()) {
+        if (!writing_) thread.Begin();
+        writing_ = true;
+        return thread.Push(*this, data, size);
+    }
     // Not yet started, or never to be: written at once, so that nothing is queued before a
     // write that was not.
     const DWORD error = WriteWhole(file_, data, size);
@@ -161,7 +173,10 @@ void WriteQueue::Wait(std::size_t pending) {
 }
 
 DWORD WriteQueue::Finish() {
-    WritingThread::Instance().WaitFor(*this, given_);
+    WritingThread& thread = WritingThread::Instance();
+    thread.WaitFor(*this, given_);
+    if (writing_) thread.End();
+    writing_ = false;
     return error_.load();
 }
 

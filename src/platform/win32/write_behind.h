@@ -51,6 +51,7 @@ private:
     std::size_t given_ = 0;             // writes given, by the owner only
     std::atomic<std::size_t> made_{0};  // of them made (or skipped after a failure)
     std::atomic<DWORD> error_{ERROR_SUCCESS};  // of the first that failed
+    bool writing_ = false;              // given writes to the thread since the last Finish
 };
 
 }  // namespace velmora::win32
