@@ -47,14 +47,8 @@ Win32Folder::Win32Folder(UniqueFileHandle folder, std::wstring fullName)
 
 std::unique_ptr<Win32Folder> Win32Folder::Open(const Text& path) {
     if (path.find('\0') != Text::npos) return nullptr;  // the system would see only its start
-    UniqueFileHandle folder(CreateFileW(WideFromUtf8(path).c_str(),
-                                        FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) return nullptr;
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(folder.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
-        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return nullptr;
+    UniqueFileHandle folder;
+    if (!NT_SUCCESS(OpenFolderAt(WideFromUtf8(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, folder))) return nullptr;
     std::wstring fullName;
     std::vector<unsigned char> buffer;
     if (!FullNameOf(folder.get(), fullName, buffer) || fullName.empty() || IsVolumeRoot(folder.get(), fullName))

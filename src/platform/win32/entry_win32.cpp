@@ -73,6 +73,21 @@ long OpenInFolder(HANDLE folder, std::u16string_view name, DWORD access, DWORD s
     return status;
 }
 
+long OpenFolderAt(const std::wstring& path, DWORD access, UniqueFileHandle& folder) {
+    constexpr NTSTATUS kObjectPathSyntaxBad = static_cast<NTSTATUS>(0xC000003B);
+    UNICODE_STRING ntPath{};
+    if (!RtlDosPathNameToNtPathName_U(path.c_str(), &ntPath, nullptr, nullptr)) return kObjectPathSyntaxBad;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &ntPath, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    const NTSTATUS status = NtOpenFile(&handle, access | SYNCHRONIZE, &attributes, &io, kShareAll,
+                                       FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT);
+    RtlFreeUnicodeString(&ntPath);
+    if (NT_SUCCESS(status)) folder.reset(handle);
+    return status;
+}
+
 DWORD LinkCountOf(HANDLE entry) {
     FILE_STANDARD_INFO standard{};
     if (!GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof(standard))) return 0;

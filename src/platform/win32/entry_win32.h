@@ -45,6 +45,12 @@ long OpenInFolder(HANDLE folder, std::u16string_view name, DWORD access, DWORD s
 // The number of names the opened file has (hard links), 0 when the system does not tell.
 DWORD LinkCountOf(HANDLE entry);
 
+// Opens the folder at `path` (a path as the W functions take it) with `access` and SYNCHRONIZE,
+// sharing everything, looked up without regard to case as CreateFileW looks up. An entry there
+// that is no folder fails the open itself (STATUS_NOT_A_DIRECTORY), so nothing need be asked of
+// what was opened to know that it is a folder. The NTSTATUS; `folder` holds the handle on success.
+long OpenFolderAt(const std::wstring& path, DWORD access, UniqueFileHandle& folder);
+
 // Marks the opened entry (held with DELETE access) to be removed when its handle closes, and
 // answers ERROR_SUCCESS or the system's code (ERROR_ACCESS_DENIED for a read-only file). Where the
 // system has POSIX semantics, the name goes as soon as this handle closes, even while others that

@@ -19,7 +19,6 @@ namespace {
 
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
-constexpr NTSTATUS kObjectPathSyntaxBad = static_cast<NTSTATUS>(0xC000003B);
 
 [[noreturn]] void ThrowLastError() { throw IoError(::GetLastError()); }
 
@@ -43,25 +42,6 @@ std::wstring SystemPathOrThrow(const Text& path) {
 }
 
 [[noreturn]] void ThrowStatus(NTSTATUS status) { throw IoError(RtlNtStatusToDosError(status)); }
-
-// Opens the folder at `path` (a full path as the W functions take it) as a folder, for listing
-// and for creating entries relative to it, sharing everything: an entry there that is no folder
-// fails the open itself (STATUS_NOT_A_DIRECTORY), with no question to ask of it after. Looked up
-// without regard to case, as CreateFileW looks up.
-NTSTATUS OpenFolderAt(const std::wstring& path, UniqueFileHandle& folder) {
-    UNICODE_STRING ntPath{};
-    if (!RtlDosPathNameToNtPathName_U(path.c_str(), &ntPath, nullptr, nullptr)) return kObjectPathSyntaxBad;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &ntPath, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE handle = nullptr;
-    const NTSTATUS status =
-        NtOpenFile(&handle, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, &attributes, &io, kShareAll,
-                   FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT);
-    RtlFreeUnicodeString(&ntPath);
-    if (NT_SUCCESS(status)) folder.reset(handle);
-    return status;
-}
 
 // The file that takes the target's place, with the folder that holds both: the rename goes through
 // the file's own handle to a name relative to that folder's handle, and so does the removal.
@@ -230,7 +210,8 @@ std::unique_ptr<ReplacementFile> Win32FileSystem::CreateReplacement(const Text& 
     std::wstring folderPath = temporary.substr(0, slash);
     if (folderPath.back() == L':') folderPath += L'\\';  // "C:" alone is the drive's current folder
     UniqueFileHandle folder;
-    if (const NTSTATUS status = OpenFolderAt(folderPath, folder); !NT_SUCCESS(status)) {
+    if (const NTSTATUS status = OpenFolderAt(folderPath, FILE_LIST_DIRECTORY | FILE_TRAVERSE, folder);
+        !NT_SUCCESS(status)) {
         // A folder that is not there, or a file in its place, is a path that leads nowhere.
         const DWORD error = RtlNtStatusToDosError(status);
         throw IoError(error == ERROR_FILE_NOT_FOUND || error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : error);
