@@ -252,11 +252,6 @@ __attribute__((target("sse2"))) inline unsigned Matches(Sse2::Block block, __m12
            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.high, byte))) << 16;
 }
 
-__attribute__((target("sse2"))) inline Sse2::Filter KeyFilterFor(Sse2, std::size_t middle, std::size_t last,
-                                                                         std::string_view key) {
-    return {middle, last, _mm_set1_epi8(key.front()), _mm_set1_epi8(key[middle]), _mm_set1_epi8(key.back())};
-}
-
 // One bit for each of the 16 bytes at `at` (already loaded as `bytes`) where the key may begin.
 __attribute__((target("sse2"))) inline unsigned KeyCandidates16(const char* at, __m128i bytes,
                                                                 const Sse2::Filter& key) {
@@ -293,11 +288,6 @@ __attribute__((target("avx2"))) inline __m256i Splat(Avx2, char byte) { return _
 
 __attribute__((target("avx2"))) inline unsigned Matches(__m256i block, __m256i byte) {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, byte)));
-}
-
-__attribute__((target("avx2"))) inline Avx2::Filter KeyFilterFor(Avx2, std::size_t middle, std::size_t last,
-                                                                         std::string_view key) {
-    return {middle, last, _mm256_set1_epi8(key.front()), _mm256_set1_epi8(key[middle]), _mm256_set1_epi8(key.back())};
 }
 
 __attribute__((target("avx2"))) inline unsigned KeyCandidates(const char* at, __m256i block,
