@@ -62,7 +62,7 @@ public:
 
     void Push(WriteQueue& queue, const char* data, std::size_t size) {
         ::AcquireSRWLockExclusive(&lock_);
-        while (pushed_.load(std::memory_order_relaxed) - taken_.load(std::memory_order_relaxed) == kJobs)
+        while (pushed_.load(std::memory_order_relaxed) - taken_ == kJobs)
             ::SleepConditionVariableSRW(&done_, &lock_, INFINITE, 0);
         const unsigned at = pushed_.load(std::memory_order_relaxed);
         jobs_[at % kJobs] = {&queue, data, size};
@@ -128,7 +128,7 @@ private:
             ::AcquireSRWLockExclusive(&lock_);
             // The queue's owner may go on, and end it, from here: nothing of it is used after.
             queue.made_.fetch_add(1, std::memory_order_release);
-            taken_.store(next + 1, std::memory_order_relaxed);
+            taken_ = next + 1;
             ::ReleaseSRWLockExclusive(&lock_);
             ::WakeAllConditionVariable(&done_);
         }
@@ -139,7 +139,7 @@ private:
     CONDITION_VARIABLE done_ = CONDITION_VARIABLE_INIT;  // a job was finished
     Job jobs_[kJobs] = {};
     std::atomic<unsigned> pushed_{0};  // jobs given; changed under lock_
-    std::atomic<unsigned> taken_{0};   // jobs finished; changed under lock_
+    unsigned taken_ = 0;               // jobs finished; under lock_
     bool idle_ = false;                // the thread sleeps on work_; under lock_
     std::atomic<bool> running_{false};
     std::atomic<int> writers_{0};  // queues given writes and not yet finished
