@@ -3,8 +3,9 @@
 //
 // Time: for files of LF and of CR LF lines, of 4 KiB, 1 MiB and 64 MiB, with the override line
 // first, last or nowhere, against two floors that copy the same file in 64 KiB ReadFile and
-// WriteFile calls and flush the copy with FlushFileBuffers. The safe floor (TimeSafeFloor, the
-// rows held to the target) does it with the least calls that a copy nothing can steer takes:
+// WriteFile calls, as far as the size of the Apply's result (CopyAndFlush), and flush the copy
+// with FlushFileBuffers. The safe floor (TimeSafeFloor, the rows held to the target) does it
+// with the least calls that a copy nothing can steer takes:
 // created new relative to the folder's handle, checked to be a plain file of one name in that
 // folder, renamed into place through its own handle. The plain copy (the "-vs-plain-copy" rows,
 // shown for reference) creates it with CREATE_ALWAYS, which writes through a link planted in its
@@ -158,13 +159,24 @@ void WriteFresh(const std::wstring& path, const std::string& bytes) {
     if (!::FlushFileBuffers(file.get())) Fail("FlushFileBuffers");
 }
 
-// Both floors' copy: `in` read 64 KiB at a time, each piece written to `out`, which is then
-// flushed to the disk.
-void CopyAndFlush(HANDLE in, HANDLE out) {
+// Both floors' copy: `in` read 64 KiB at a time and each piece written to `out`, then the last
+// piece again as far as makes the copy `size` bytes, the size of the Apply's result, and the copy
+// flushed to the disk. A floor writes as many bytes as the rewrite must: the cost of a flush
+// jumps at some sizes (on this project's machines a file of 1 MiB and one byte takes 0.2 ms
+// longer to flush than one of 1 MiB), and a floor that wrote only the input's bytes would be
+// spared what the rewrite of a file just under such a size pays.
+void CopyAndFlush(HANDLE in, HANDLE out, std::uint64_t size) {
     std::vector<char> buffer(64 * 1024);
-    DWORD read = 0;
-    while (::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0)
+    std::uint64_t written = 0;
+    DWORD read = 0, last = 0;
+    while (::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
         WriteAll(out, buffer.data(), read);
+        written += read;
+        last = read;
+    }
+    if (written > size || (written < size && last == 0)) Fail("a floor's input of this size");
+    for (; written < size; written += std::min<std::uint64_t>(last, size - written))
+        WriteAll(out, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(last, size - written)));
     if (!::FlushFileBuffers(out)) Fail("FlushFileBuffers");
 }
 
@@ -177,12 +189,12 @@ enum FloorStage : long { kNothingYet = 0, kCopyMade = 1, kCopyInPlace = 2 };
 // returned; the poller sees the copy in place as soon as its name has gone, as it sees an
 // Apply's new file in place as soon as it has the old one's name, whatever the system still
 // does then (freeing the old file's space: 15-40 ms for 64 MiB).
-double TimeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& stage) {
+double TimeFloor(const std::wstring& from, const std::wstring& to, std::uint64_t size, std::atomic<long>& stage) {
     const double start = Seconds();
     UniqueFileHandle in = Open(from, GENERIC_READ, OPEN_EXISTING);
     UniqueFileHandle out = Open(to, GENERIC_WRITE, CREATE_ALWAYS);
     stage = kCopyMade;
-    CopyAndFlush(in.get(), out.get());
+    CopyAndFlush(in.get(), out.get(), size);
     if (!::CloseHandle(out.release())) Fail("CloseHandle");
     in.reset();
     if (!::MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -215,7 +227,8 @@ std::wstring FullName(HANDLE handle) {
 // name relative to a handle is still looked up by the folder's path); it is flushed and renamed
 // into `from`'s place through its own handle, relative to the folder's, once the target is known
 // not to be read-only.
-double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atomic<long>& stage) {
+double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::uint64_t size,
+                     std::atomic<long>& stage) {
     const double start = Seconds();
     const std::size_t slash = from.rfind(L'\\');
     const std::wstring folderPath = from.substr(0, slash);
@@ -249,7 +262,7 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::atom
         standard.NumberOfLinks != 1)
         Fail("the safe copy's checks");
 
-    CopyAndFlush(in.get(), out.get());
+    CopyAndFlush(in.get(), out.get(), size);
     in.reset();
     const DWORD targetAttributes = ::GetFileAttributesW(from.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY))
@@ -300,7 +313,7 @@ double TimeApply(const Velmora& app, const std::wstring& defaults, std::size_t s
 }
 
 // The floors, by the number FloorProcess::Time is given.
-using Floor = double (*)(const std::wstring&, const std::wstring&, std::atomic<long>& stage);
+using Floor = double (*)(const std::wstring&, const std::wstring&, std::uint64_t size, std::atomic<long>& stage);
 constexpr Floor kFloors[] = {TimeSafeFloor, TimeFloor};
 enum FloorKind { kSafeFloor = 0, kPlainCopy = 1 };
 
@@ -310,6 +323,7 @@ struct FloorShared {
     std::atomic<long> stage, finished;
     std::atomic<HWND> window;  // the floor process's, once it is ready
     long kind;
+    std::uint64_t size;  // what the floor writes
     wchar_t from[MAX_PATH], to[MAX_PATH];
 };
 
@@ -358,9 +372,10 @@ public:
 
     // Seconds from waking the floor process until the floor `kind` has copied `from` into `to`
     // and put the copy in `from`'s place.
-    double Time(FloorKind kind, const std::wstring& from, const std::wstring& to) {
+    double Time(FloorKind kind, const std::wstring& from, const std::wstring& to, std::uint64_t size) {
         if (from.size() >= MAX_PATH || to.size() >= MAX_PATH) Fail("a scratch path this long");
         shared_->kind = kind;
+        shared_->size = size;
         from.copy(shared_->from, from.size());
         shared_->from[from.size()] = L'\0';
         to.copy(shared_->to, to.size());
@@ -395,7 +410,7 @@ FloorShared* floorShared = nullptr;
 LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_APP:
-            kFloors[floorShared->kind](floorShared->from, floorShared->to, floorShared->stage);
+            kFloors[floorShared->kind](floorShared->from, floorShared->to, floorShared->size, floorShared->stage);
             floorShared->finished = 1;
             return 0;
         case WM_CLOSE: ::PostQuitMessage(0); return 0;
@@ -443,8 +458,8 @@ Timing Measure(const Velmora& app, FloorProcess& floors, const Input& input, int
         for (int k = 0; k < 3; ++k) {
             WriteFresh(defaults, input.bytes);
             switch ((round + k) % 3) {
-                case 0: safeFloor.push_back(floors.Time(kSafeFloor, defaults, copy)); break;
-                case 1: plainFloor.push_back(floors.Time(kPlainCopy, defaults, copy)); break;
+                case 0: safeFloor.push_back(floors.Time(kSafeFloor, defaults, copy, input.expected.size())); break;
+                case 1: plainFloor.push_back(floors.Time(kPlainCopy, defaults, copy, input.expected.size())); break;
                 default: apply.push_back(TimeApply(app, defaults, input.expected.size())); break;
             }
         }
