@@ -2,12 +2,14 @@
 // and what only the real system decides (paths it refuses, Cyrillic names).
 #include "platform/win32/files_win32.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/write_behind.h"
 
 #include "../support/file_system_contract.h"
+#include "../support/io_error_code.h"
 #include "../support/win32_scratch.h"
 #include "unix_side.h"
 
@@ -52,20 +54,12 @@ TEST(WriteQueue, AFailedWriteIsReportedAndEndsTheWriting) {
     ASSERT_TRUE(file);
     const std::string block(64 * 1024, 'x');
     win32::WriteQueue writes(file.get());
-    const auto code = [&](auto step) -> std::uint32_t {
-        try {
-            step();
-        } catch (const IoError& error) {
-            return error.Code();
-        }
-        return 0;
-    };
-    const std::uint32_t first = code([&] {
+    const std::optional<std::uint32_t> first = IoErrorCodeOf([&] {
         for (int i = 0; i < 8; ++i) writes.Write(block.data(), block.size());
         writes.Wait(0);
     });
     EXPECT_EQ(first, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(code([&] { writes.Write(block.data(), block.size()); }), first) << "nothing is queued after it";
+    EXPECT_EQ(IoErrorCodeOf([&] { writes.Write(block.data(), block.size()); }), first) << "nothing is queued after it";
     EXPECT_EQ(writes.Finish(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     file.reset();
     EXPECT_EQ(folder.ContentOf(path), "kept");
