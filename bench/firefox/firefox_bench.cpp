@@ -175,8 +175,11 @@ void CopyAndFlush(HANDLE in, HANDLE out, std::uint64_t size) {
         last = read;
     }
     if (written > size || (written < size && last == 0)) Fail("a floor's input of this size");
-    for (; written < size; written += std::min<std::uint64_t>(last, size - written))
-        WriteAll(out, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(last, size - written)));
+    while (written < size) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(last, size - written));
+        WriteAll(out, buffer.data(), piece);
+        written += piece;
+    }
     if (!::FlushFileBuffers(out)) Fail("FlushFileBuffers");
 }
 
