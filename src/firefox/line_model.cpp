@@ -441,9 +441,8 @@ void LineWriter::Close() {
     if (used_ > 0) {
         const std::size_t n = used_;
         used_ = lineStart_ = 0;
-        // Written by this thread: the close waits for every write anyway, and a file of less
-        // than a block then never wakes the file's writing thread at all.
-        file_.Write(buffer_, n);
+        // Behind the others, as they are: the close waits for it with them.
+        file_.WriteBehind(buffer_, n);
     }
     file_.Close();
 }

@@ -74,7 +74,7 @@ private:
 // (the last write at Close excepted), at the same offsets as a plain copy's, which is what the
 // system copies fastest. Each whole block goes by OutputFile::WriteBehind from a buffer of its
 // own, so that a file that writes in the background takes one block while the next is made; a
-// buffer is used again only once its block is written. The rest goes by Write at Close. The
+// buffer is used again only once its block is written. The rest goes the same way at Close. The
 // current line can be kept back while it is built, and taken back: bytes of a line that is
 // dropped never reach the file. Failures of the file come through as its IoError. A writer
 // destroyed without Close waits for the blocks being written and drops what is still buffered;

@@ -65,6 +65,24 @@ TEST(WriteQueue, AFailedWriteIsReportedAndEndsTheWriting) {
     EXPECT_EQ(folder.ContentOf(path), "kept");
 }
 
+// A flush that the system refuses comes back from FinishFlushed as a failed write does, whichever
+// thread makes it: the handle is open for reading only, and nothing was given to write.
+TEST(WriteQueue, ARefusedFlushIsReported) {
+    ScratchFolder folder;
+    const Text path = folder.Path("unflushable.bin");
+    ScratchFolder::MakeFile(path, "kept");
+    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    // The first queue of the process may find the writing thread not yet running, and flush
+    // itself; the later ones give their flush to the thread once it runs.
+    for (int i = 0; i < 3; ++i) {
+        win32::WriteQueue writes(file.get());
+        EXPECT_EQ(writes.FinishFlushed(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << i;
+        ::Sleep(20);  // a moment for the thread to start; either way the failure must come back
+    }
+}
+
 // The writes of several files at once keep each file's order.
 TEST(WriteQueue, QueuesOfSeveralFilesKeepTheirOwnOrder) {
     ScratchFolder folder;

@@ -70,10 +70,9 @@ public:
     void Close() override {
         if (closed_) return;
         closed_ = true;
-        closeError_ = writes_.Finish();
         // Flushed before the rename, so that no file is ever put in place whose content is still
         // only in the system's cache.
-        if (closeError_ == ERROR_SUCCESS && !::FlushFileBuffers(file_.get())) closeError_ = ::GetLastError();
+        closeError_ = writes_.FinishFlushed();
         if (closeError_ != ERROR_SUCCESS) throw IoError(closeError_);
     }
 

@@ -8,15 +8,23 @@ namespace {
 
 constexpr DWORD kDiskFull = 101;
 
+DWORD Flush(HANDLE file) { return ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError(); }
+
 // How long a thread that waits for the other polls before it sleeps instead. A block is made or
 // written in tens of microseconds, and waking a sleeping thread costs as much again (under Wine
 // a round trip through the kernel's futex): for the length of a rewrite, the two threads
 // mostly poll.
 constexpr LONGLONG kPollMicroseconds = 200;
 
-// True once `done()` is; false when it still is not after kPollMicroseconds.
+// How long the writing thread, woken as a file to be written is opened, polls for its first
+// block: the opening of what the block is made from and its first reads come in between. A
+// thread woken only by the first block takes a tenth of a millisecond to run (on a virtual
+// machine, more), which on a file of a few blocks is all that the overlap saves.
+constexpr LONGLONG kFirstBlockPollMicroseconds = 2000;
+
+// True once `done()` is; false when it still is not after `microseconds`.
 template <typename Done>
-bool PollUntil(Done done) {
+bool PollUntil(Done done, LONGLONG microseconds = kPollMicroseconds) {
     static const LONGLONG ticksPerSecond = [] {
         LARGE_INTEGER frequency;
         ::QueryPerformanceFrequency(&frequency);
@@ -24,7 +32,7 @@ bool PollUntil(Done done) {
     }();
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
-    const LONGLONG end = now.QuadPart + ticksPerSecond * kPollMicroseconds / 1'000'000;
+    const LONGLONG end = now.QuadPart + ticksPerSecond * microseconds / 1'000'000;
     for (;;) {
         for (int i = 0; i < 32; ++i) {
             if (done()) return true;
@@ -55,11 +63,20 @@ public:
 
     void Start() { ::InitOnceExecuteOnce(&started_, StartThread, this, nullptr); }
 
-    // A queue begins or ends its writes.
-    void Begin() { writers_.fetch_add(1, std::memory_order_release); }
+    // A queue begins or ends its writes. The first queue to begin wakes the thread, so that it
+    // is running by the time the first block comes.
+    void Begin() {
+        if (writers_.fetch_add(1, std::memory_order_release) != 0) return;
+        ::AcquireSRWLockExclusive(&lock_);
+        called_ = true;  // also when the thread is only about to sleep
+        const bool wake = idle_;
+        ::ReleaseSRWLockExclusive(&lock_);
+        if (wake) ::WakeConditionVariable(&work_);
+    }
     void End() { writers_.fetch_sub(1, std::memory_order_release); }
     bool Running() const { return running_.load(std::memory_order_acquire); }
 
+    // A write of `size` bytes at `data`; with no `data`, a flush of the queue's file.
     void Push(WriteQueue& queue, const char* data, std::size_t size) {
         ::AcquireSRWLockExclusive(&lock_);
         while (pushed_.load(std::memory_order_relaxed) - taken_ == kJobs)
@@ -84,7 +101,7 @@ public:
 private:
     struct Job {
         WriteQueue* queue;
-        const char* data;
+        const char* data;  // none: a flush
         std::size_t size;
     };
     static constexpr unsigned kJobs = 16;
@@ -111,18 +128,21 @@ private:
             // Polls only while some file is being written; once the last writer has finished,
             // the thread sleeps at once, and takes no processor from what follows (the flush).
             const auto ready = [&] { return pushed_.load(std::memory_order_acquire) != next; };
-            if (!PollUntil([&] { return ready() || writers_.load(std::memory_order_acquire) == 0; }) || !ready()) {
+            const auto readyOrUnused = [&] { return ready() || writers_.load(std::memory_order_acquire) == 0; };
+            while (!PollUntil(readyOrUnused) || !ready()) {
                 ::AcquireSRWLockExclusive(&lock_);
                 idle_ = true;
-                while (pushed_.load(std::memory_order_relaxed) == next)
+                while (pushed_.load(std::memory_order_relaxed) == next && !called_)
                     ::SleepConditionVariableSRW(&work_, &lock_, INFINITE, 0);
-                idle_ = false;
+                idle_ = called_ = false;
                 ::ReleaseSRWLockExclusive(&lock_);
+                // Woken by a queue that begins: its first block is on its way.
+                if (PollUntil(readyOrUnused, kFirstBlockPollMicroseconds) && ready()) break;
             }
             const Job job = jobs_[next % kJobs];
             WriteQueue& queue = *job.queue;
             if (queue.error_.load() == ERROR_SUCCESS) {
-                const DWORD error = WriteWhole(queue.file_, job.data, job.size);
+                const DWORD error = job.data ? WriteWhole(queue.file_, job.data, job.size) : Flush(queue.file_);
                 if (error != ERROR_SUCCESS) queue.error_.store(error);
             }
             ::AcquireSRWLockExclusive(&lock_);
@@ -141,12 +161,20 @@ private:
     std::atomic<unsigned> pushed_{0};  // jobs given; changed under lock_
     unsigned taken_ = 0;               // jobs finished; under lock_
     bool idle_ = false;                // the thread sleeps on work_; under lock_
+    bool called_ = false;              // a queue began since the thread last slept; under lock_
     std::atomic<bool> running_{false};
     std::atomic<int> writers_{0};  // queues given writes and not yet finished
     INIT_ONCE started_ = INIT_ONCE_STATIC_INIT;
 };
 
-WriteQueue::WriteQueue(HANDLE file) : file_(file) { WritingThread::Instance().Start(); }
+WriteQueue::WriteQueue(HANDLE file) : file_(file) {
+    WritingThread& thread = WritingThread::Instance();
+    thread.Start();
+    if (thread.Running()) {
+        thread.Begin();
+        writing_ = true;
+    }
+}
 
 WriteQueue::~WriteQueue() { Finish(); }
 
@@ -170,6 +198,16 @@ void WriteQueue::Write(const char* data, std::size_t size) {
 void WriteQueue::Wait(std::size_t pending) {
     if (given_ > pending) WritingThread::Instance().WaitFor(*this, given_ - pending);
     if (const DWORD error = error_.load()) throw IoError(error);
+}
+
+DWORD WriteQueue::FinishFlushed() {
+    const bool behind = writing_ && error_.load() == ERROR_SUCCESS;
+    if (behind) {
+        ++given_;
+        WritingThread::Instance().Push(*this, nullptr, 0);
+    }
+    const DWORD error = Finish();
+    return behind || error != ERROR_SUCCESS ? error : Flush(file_);
 }
 
 DWORD WriteQueue::Finish() {

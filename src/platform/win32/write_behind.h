@@ -7,9 +7,9 @@
 //
 // One thread serves the whole process. It is started by the first WriteQueue and kept until
 // the process ends, idle in a condition variable in between: under Wine a thread takes about a
-// millisecond to start, more than the overlap saves on a file of a few blocks. Until it runs,
-// and on a machine with one processor, where nothing would overlap, writes are made at once by
-// their caller.
+// millisecond to start, more than the overlap saves on a file of a few blocks. A queue made
+// wakes it, so that it runs by the time the first block comes. Until it runs, and on a machine
+// with one processor, where nothing would overlap, writes are made at once by their caller.
 #include <windows.h>
 
 #include <atomic>
@@ -44,6 +44,12 @@ public:
     // Waits for every write; the code of the first that failed, ERROR_SUCCESS for none.
     DWORD Finish();
 
+    // Finish, then the file flushed to the disk (FlushFileBuffers) by the thread that made the
+    // writes, when they went to the writing thread: the system then finds what it flushes in that
+    // processor's cache, where the writes left it. The code of the first write that failed, or
+    // of the flush.
+    DWORD FinishFlushed();
+
 private:
     friend class WritingThread;
 
@@ -51,7 +57,7 @@ private:
     std::size_t given_ = 0;             // writes given, by the owner only
     std::atomic<std::size_t> made_{0};  // of them made (or skipped after a failure)
     std::atomic<DWORD> error_{ERROR_SUCCESS};  // of the first that failed
-    bool writing_ = false;              // given writes to the thread since the last Finish
+    bool writing_ = false;              // begun with the thread, when made or at a write, until Finish
 };
 
 }  // namespace velmora::win32
