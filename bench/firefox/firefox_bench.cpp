@@ -21,8 +21,8 @@
 // program's disk traffic do not decide it. The last rewrite of each case is read back and compared
 // byte for byte with what the line model makes of the input.
 //
-// Memory: velmora.exe's peak working set, read from outside its process after one Apply in a
-// fresh process: of a 4 KiB file, and of a 512 MiB file that is one line (read twice, as no line
+// Memory: velmora.exe's peak working set, as it ships (stripped), read from outside its process
+// after one Apply in a fresh process: of a 4 KiB file, and of a 512 MiB file that is one line (read twice, as no line
 // that long is kept back; its result is read back and compared). The second may exceed the first
 // by at most kMemoryGrowthTargetMiB.
 //
@@ -282,9 +282,15 @@ double TimeSafeFloor(const std::wstring& from, const std::wstring& to, std::uint
     return Seconds() - start;  // the copy's and the folder's handles are closed after that
 }
 
-// A velmora.exe on the Firefox page with the folder and the three texts in its boxes.
+// A velmora.exe on the Firefox page with the folder and the three texts in its boxes: the
+// stripped copy that the start-up benchmark times, as velmora.exe ships. The build's own copy
+// carries some 4 MB of debug information after its last loaded section; whether Wine maps that
+// tail of the file or reads it into the process's memory depends on where the build's layout
+// puts it, which changed the peak working set by 4.3 MiB from one build to the next.
 Velmora StartOnFirefoxPage(const std::wstring& folder) {
-    Velmora app = Velmora::Start();
+    velmora::e2e::StartOptions options;
+    options.program = Velmora::ProgramFolder() / L"startup" / L"velmora.exe";
+    Velmora app = Velmora::Start(options);
     app.BringToFront();
     app.SelectPage(1);
     velmora::bench::SetBoxText(app, velmora::ids::Edit1, velmora::win32::Utf8FromWide(folder));

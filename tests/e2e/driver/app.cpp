@@ -50,8 +50,10 @@ std::filesystem::path Velmora::ProgramFolder() {
 }
 
 Velmora Velmora::Start(const StartOptions& options) {
-    const std::filesystem::path exe = ProgramFolder() / L"velmora.exe";
-    if (!std::filesystem::exists(exe)) throw DriverError("velmora.exe is not built beside the test program");
+    const std::filesystem::path exe = options.program.empty() ? ProgramFolder() / L"velmora.exe" : options.program;
+    if (!std::filesystem::exists(exe))
+        throw DriverError(options.program.empty() ? "velmora.exe is not built beside the test program"
+                                                  : "the program to start is not there");
     std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
     const std::wstring folder = ProgramFolder().wstring();
     STARTUPINFOW startup{};

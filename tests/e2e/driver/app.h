@@ -26,6 +26,8 @@ struct StartOptions {
     // Start() returns once the main window is shown, or a dialog of the program is (an error
     // box raised during start-up comes before the main window).
     Duration timeout = 30000ms;
+    // The program to start; none: the velmora.exe built beside the test program.
+    std::filesystem::path program;
 };
 
 class Velmora {
