@@ -168,25 +168,25 @@ private:
 };
 
 WriteQueue::WriteQueue(HANDLE file) : file_(file) {
+    WritingThread::Instance().Start();
+    UsesThread();
+}
+
+bool WriteQueue::UsesThread() {
     WritingThread& thread = WritingThread::Instance();
-    thread.Start();
-    if (thread.Running()) {
+    if (!writing_ && thread.Running()) {
         thread.Begin();
         writing_ = true;
     }
+    return writing_;
 }
 
 WriteQueue::~WriteQueue() { Finish(); }
 
 void WriteQueue::Write(const char* data, std::size_t size) {
     if (const DWORD error = error_.load()) throw IoError(error);
-    WritingThread& thread = WritingThread::Instance();
     ++given_;
-    if (thread.Running()) {
-        if (!writing_) thread.Begin();
-        writing_ = true;
-        return thread.Push(*this, data, size);
-    }
+    if (UsesThread()) return WritingThread::Instance().Push(*this, data, size);
     // Not yet started, or never to be: written at once, so that nothing is queued before a
     // write that was not.
     const DWORD error = WriteWhole(file_, data, size);

@@ -53,11 +53,14 @@ public:
 private:
     friend class WritingThread;
 
+    // Whether the writes go to the writing thread: begun with it, once it runs, until Finish.
+    bool UsesThread();
+
     HANDLE file_;
-    std::size_t given_ = 0;             // writes given, by the owner only
-    std::atomic<std::size_t> made_{0};  // of them made (or skipped after a failure)
+    std::size_t given_ = 0;                    // writes given, by the owner only
+    std::atomic<std::size_t> made_{0};         // of them made (or skipped after a failure)
     std::atomic<DWORD> error_{ERROR_SUCCESS};  // of the first that failed
-    bool writing_ = false;              // begun with the thread, when made or at a write, until Finish
+    bool writing_ = false;                     // begun with the thread, when made or at a write, until Finish
 };
 
 }  // namespace velmora::win32
