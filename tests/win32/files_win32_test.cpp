@@ -42,6 +42,13 @@ private:
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileSystemContract, Win32Environment);
 
+// A handle of the file at `path` that may only read it: every write to it, and its flush, is
+// refused.
+win32::UniqueFileHandle OpenForReadingOnly(const Text& path) {
+    return win32::UniqueFileHandle(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 // A write that the system refuses on the writing thread comes back to the queue's owner with the
 // system's code, and no write given after it is made. The handle is open for reading only, so
 // every write is refused; the first may be made at once, before the thread runs.
@@ -49,8 +56,7 @@ TEST(WriteQueue, AFailedWriteIsReportedAndEndsTheWriting) {
     ScratchFolder folder;
     const Text path = folder.Path("refused.bin");
     ScratchFolder::MakeFile(path, "kept");
-    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueFileHandle file = OpenForReadingOnly(path);
     ASSERT_TRUE(file);
     const std::string block(64 * 1024, 'x');
     win32::WriteQueue writes(file.get());
@@ -71,8 +77,7 @@ TEST(WriteQueue, ARefusedFlushIsReported) {
     ScratchFolder folder;
     const Text path = folder.Path("unflushable.bin");
     ScratchFolder::MakeFile(path, "kept");
-    win32::UniqueFileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueFileHandle file = OpenForReadingOnly(path);
     ASSERT_TRUE(file);
     // The first queue of the process may find the writing thread not yet running, and flush
     // itself; the later ones give their flush to the thread once it runs.
