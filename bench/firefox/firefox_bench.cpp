@@ -22,9 +22,9 @@
 // byte for byte with what the line model makes of the input.
 //
 // Memory: velmora.exe's peak working set, as it ships (stripped), read from outside its process
-// after one Apply in a fresh process: of a 4 KiB file, and of a 512 MiB file that is one line (read twice, as no line
-// that long is kept back; its result is read back and compared). The second may exceed the first
-// by at most kMemoryGrowthTargetMiB.
+// after one Apply in a fresh process: of a 4 KiB file, and of a 512 MiB file that is one line
+// (read twice, as no line that long is kept back; its result is read back and compared). The
+// second may exceed the first by at most kMemoryGrowthTargetMiB.
 //
 // Prints one "name<TAB>measured<TAB>target" row per result for scripts/bench.sh (a target of "-"
 // marks a row shown for reference), details to stderr.
