@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -90,53 +89,11 @@ void CopyShort(char* to, const char* from, std::size_t size) {
     for (; size > 0; --size) *to++ = *from++;
 }
 
-// The buffers of the last readers and writers, kept for the next ones. A rewrite's buffers are
-// too large for the heap to keep once freed: under Wine taking them anew costs a page fault for
-// each of their pages, a tenth of a millisecond for every rewrite, a sizeable part of a small one.
-class SpareBuffers {
-public:
-    // A buffer of `size` bytes, its content unspecified.
-    std::vector<char> Take(std::size_t size) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            for (std::vector<char>& spare : spares_) {
-                if (spare.size() == size) return std::move(spare);  // leaves an empty one behind
-            }
-        }
-        return std::vector<char>(size);
-    }
-
-    // Keeps `buffer` in place of an empty slot or of the oldest spare.
-    void Give(std::vector<char>&& buffer) {
-        if (buffer.empty()) return;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (std::vector<char>& spare : spares_) {
-            if (spare.empty()) {
-                spare = std::move(buffer);
-                return;
-            }
-        }
-        std::rotate(std::begin(spares_), std::begin(spares_) + 1, std::end(spares_));
-        spares_[kSlots - 1] = std::move(buffer);
-    }
-
-private:
-    static constexpr std::size_t kSlots = 4;  // a reader's and a writer's, twice over
-    std::mutex mutex_;
-    std::vector<char> spares_[kSlots];
-};
-
-SpareBuffers& Spares() {
-    static SpareBuffers spares;
-    return spares;
-}
-
 }  // namespace
 
-LineReader::LineReader(InputFile& file, std::size_t bufferSize)
-    : file_(file), buffer_(Spares().Take(bufferSize)) {}
+LineReader::LineReader(InputFile& file, std::size_t bufferSize) : file_(file), buffer_(bufferSize) {}
 
-LineReader::~LineReader() { Spares().Give(std::move(buffer_)); }
+LineReader::~LineReader() = default;
 
 bool LineReader::Refill() {
     bufferOffset_ += end_;
@@ -354,37 +311,16 @@ std::size_t CopyPlainLines(std::string_view bytes, std::string_view key, LineWri
 }
 
 LineWriter::LineWriter(OutputFile& file, std::size_t blockSize)
-    : file_(file),
-      block_(blockSize),
-      span_(2 * blockSize + kFillRoom),
-      store_(Spares().Take(kBuffers * span_)),
-      buffer_(store_.data()) {}
+    : file_(file), block_(blockSize), span_(2 * blockSize + kFillRoom), store_(span_), buffer_(store_.data()) {}
 
-LineWriter::~LineWriter() {
-    // No buffer goes back while the file may still be reading from it.
-    try {
-        file_.WaitWritten(0);
-    } catch (...) {  // the failure was the file's to report, or is of a run already failing
-    }
-    Spares().Give(std::move(store_));
-}
-
-void LineWriter::WriteBehind(std::size_t size) {
-    file_.WriteBehind(buffer_, size);
-    current_ = (current_ + 1) % kBuffers;
-    buffer_ = store_.data() + current_ * span_;
-    // The next buffer's block was the last but kBuffers - 1 given to the file.
-    file_.WaitWritten(kBuffers - 1);
-}
+LineWriter::~LineWriter() = default;
 
 // Keeps the bytes for good below one block: each whole block of them goes to the file, and
-// what follows (the line kept back, the start of the next block) moves to the next buffer's
-// front.
+// what follows (the line kept back, the start of the next block) moves to the buffer's front.
 void LineWriter::WriteBlocks() {
     while (lineStart_ >= block_) {
-        const char* const written = buffer_;
-        WriteBehind(block_);
-        std::memcpy(buffer_, written + block_, used_ - block_);
+        file_.Write(buffer_, block_);
+        std::memmove(buffer_, buffer_ + block_, used_ - block_);
         used_ -= block_;
         lineStart_ -= block_;
     }
@@ -416,7 +352,7 @@ void LineWriter::Append(std::string_view bytes) {
         bytes.remove_prefix(n);
         if (used_ == block_) {
             used_ = 0;
-            WriteBehind(block_);
+            file_.Write(buffer_, block_);
         }
     }
     lineStart_ = used_;
@@ -441,8 +377,7 @@ void LineWriter::Close() {
     if (used_ > 0) {
         const std::size_t n = used_;
         used_ = lineStart_ = 0;
-        // Behind the others, as they are: the close waits for it with them.
-        file_.WriteBehind(buffer_, n);
+        file_.Write(buffer_, n);
     }
     file_.Close();
 }

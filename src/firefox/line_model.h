@@ -1,8 +1,7 @@
 #pragma once
 // The line model of the defaults file, for reading and for writing. Memory is fixed by the two
 // buffers, whatever the size of the file or the length of its lines: a line is read in pieces,
-// and one too long to be kept back whole is read a second time instead of being held. The
-// buffers of a finished reader and writer are kept for the next ones.
+// and one too long to be kept back whole is read a second time instead of being held.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -71,14 +70,10 @@ private:
 };
 
 // Writes lines, each followed by CR LF. Output reaches the file in writes of exactly one block
-// (the last write at Close excepted), at the same offsets as a plain copy's, which is what the
-// system copies fastest. Each whole block goes by OutputFile::WriteBehind from a buffer of its
-// own, so that a file that writes in the background takes one block while the next is made; a
-// buffer is used again only once its block is written. The rest goes the same way at Close. The
-// current line can be kept back while it is built, and taken back: bytes of a line that is
-// dropped never reach the file. Failures of the file come through as its IoError. A writer
-// destroyed without Close waits for the blocks being written and drops what is still buffered;
-// the file's owner closes it.
+// (the last write at Close excepted). The current line can be kept back while it is built, and
+// taken back: bytes of a line that is dropped never reach the file. Failures of the file come
+// through as its IoError. A writer destroyed without Close drops what is still buffered; the
+// file's owner closes it.
 class LineWriter {
 public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
@@ -122,19 +117,12 @@ public:
     void Close();
 
 private:
-    // One buffer being filled while the others' blocks are written.
-    static constexpr std::size_t kBuffers = 4;
-
     void WriteBlocks();
-    // Gives the first `size` bytes of the buffer to the file and goes on in the next buffer,
-    // once that one's block is written.
-    void WriteBehind(std::size_t size);
 
     OutputFile& file_;
     std::size_t block_;
     std::size_t span_;          // of each buffer: two blocks and kFillRoom
-    std::vector<char> store_;   // the kBuffers buffers, one after the other
-    std::size_t current_ = 0;   // the buffer being filled
+    std::vector<char> store_;
     char* buffer_;              // its start
     std::size_t used_ = 0;
     std::size_t lineStart_ = 0;  // bytes before it are for good; from it on, the line kept back

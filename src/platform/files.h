@@ -27,22 +27,9 @@ public:
     // given; what reached the file before the failing call stays there.
     virtual void Write(const char* data, std::size_t size) = 0;
 
-    // Appends all `size` bytes at the end as Write does, but may return before they are written:
-    // the file then writes them while its caller goes on, after those of every earlier call and
-    // before those of any later one. The bytes at `data` must stay as they are until a
-    // WaitWritten that covers them, Write or Close has returned. A failure comes through as
-    // Write's does, from this call or a later WriteBehind, WaitWritten, Write or Close; no byte
-    // given after the one that failed reaches the file. This one writes at once.
-    virtual void WriteBehind(const char* data, std::size_t size) { Write(data, size); }
-
-    // Waits until at most the last `pending` WriteBehind calls are still being written: the bytes
-    // of all the others have reached the file. Throws the failure of any of them.
-    virtual void WaitWritten(std::size_t pending) { static_cast<void>(pending); }
-
     // Makes what was written durable (flushed to the disk, not just handed to the system) and
-    // closes the file, once every WriteBehind has been written. Throws IoError with the system's
-    // code when a write, the flush or the close fails; the file is closed afterwards in every
-    // case, and a second Close does nothing.
+    // closes the file. Throws IoError with the system's code when the flush or the close fails;
+    // the file is closed afterwards in every case, and a second Close does nothing.
     virtual void Close() = 0;
 };
 

@@ -327,32 +327,6 @@ TYPED_TEST_P(FileSystemContract, IsReadOnlyOnlyForReadOnlyEntries) {
     EXPECT_FALSE(this->files.IsReadOnly(env.Path("missing.js")));
 }
 
-// Blocks given to WriteBehind from buffers that are filled again as soon as WaitWritten allows,
-// as the line model does: every byte arrives, in order, and a buffer refilled too early would
-// show.
-TYPED_TEST_P(FileSystemContract, BlocksWrittenBehindArriveInOrder) {
-    auto& env = this->environment;
-    const Text temporary = env.Path("firefox.js.tmp");
-    const Text target = env.Path("firefox.js");
-    auto out = this->files.CreateReplacement(temporary, target);
-    ASSERT_TRUE(out);
-    constexpr std::size_t kBuffers = 3;
-    std::string buffers[kBuffers];
-    std::string expected;
-    for (std::size_t block = 0; block < 40; ++block) {
-        if (block >= kBuffers) out->WaitWritten(kBuffers - 1);  // the buffer's last block is written
-        std::string& buffer = buffers[block % kBuffers];
-        buffer.assign(1000 + block * 997 % 5000, static_cast<char>('a' + block % 26));
-        expected += buffer;
-        out->WriteBehind(buffer.data(), buffer.size());
-    }
-    out->Write("end", 3);  // after every block given before
-    expected += "end";
-    out->Close();
-    out->PutInPlace();
-    EXPECT_EQ(env.ContentOf(target), expected);
-}
-
 REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverItsTimeStamp, FolderExistsOnlyForFolders,
                             AReplacementIsANewFileThatTakesTheTargetsPlaceWhole,
                             AReplacementDroppedBeforeItIsInPlaceGoes,
@@ -360,7 +334,6 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverIt
                             ATemporaryPlaceHeldByALinkOrFolderIsRefusedWithNothingChanged,
                             PutInPlaceReplacesALinkAndNotWhatItLeadsTo, OpenForReadingReadsTheBytesThenZero,
                             SeekMovesTheReadPosition, OpenForReadingRefusesWithTheSystemCode,
-                            OpenFilesShareReadingOnlyUntilClosed, IsReadOnlyOnlyForReadOnlyEntries,
-                            BlocksWrittenBehindArriveInOrder);
+                            OpenFilesShareReadingOnlyUntilClosed, IsReadOnlyOnlyForReadOnlyEntries);
 
 }  // namespace velmora::testing

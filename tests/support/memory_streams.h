@@ -1,8 +1,8 @@
 #pragma once
 // Byte streams in memory for driving the line model directly: an input that hands out its bytes
 // in reads of at most a given size (so that lines cross every read boundary) and counts its
-// reads, the bytes they gave and its seeks, and an output that keeps what it is given, as late as
-// it may, and the size of each write.
+// reads, the bytes they gave and its seeks, and an output that keeps what it is given and the size of
+// each write.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -40,42 +40,18 @@ private:
     std::size_t position_ = 0;
 };
 
-// Takes the bytes of WriteBehind as late as a file writing in the background may: only when
-// WaitWritten, Write or Close says they must be written. A writer that changes a buffer before
-// its bytes are written shows in `bytes`.
+// Keeps the bytes it is given and the size of each write.
 class RecordingOutput : public OutputFile {
 public:
     void Write(const char* data, std::size_t size) override {
-        WaitWritten(0);
         bytes.append(data, size);
         writes.push_back(size);
     }
-    void WriteBehind(const char* data, std::size_t size) override {
-        pending_.push_back({data, size});
-        writes.push_back(size);
-        mostPending = std::max(mostPending, pending_.size());
-    }
-    void WaitWritten(std::size_t pending) override {
-        std::size_t taken = 0;
-        for (; pending_.size() - taken > pending; ++taken) bytes.append(pending_[taken].data, pending_[taken].size);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
-    }
-    void Close() override {
-        WaitWritten(0);
-        ++closes;
-    }
+    void Close() override { ++closes; }
 
     std::string bytes;
     std::vector<std::size_t> writes;
-    std::size_t mostPending = 0;  // WriteBehind calls not yet written, at most
     int closes = 0;
-
-private:
-    struct Pending {
-        const char* data;
-        std::size_t size;
-    };
-    std::vector<Pending> pending_;
 };
 
 }  // namespace velmora::testing

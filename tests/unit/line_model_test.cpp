@@ -50,10 +50,6 @@ Rewrite RewriteBytes(const std::string& input, std::size_t chunk, std::size_t bu
         writer.Close();
         EXPECT_EQ(out.closes, 1);
         for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
-        // A block is made while the ones before it are still being written.
-        if (out.writes.size() >= 3) {
-            EXPECT_GE(out.mostPending, 2u);
-        }
         const Rewrite rewrite{out.bytes, out.writes, in.reads, in.bytesRead, in.seeks};
         if (scan == BlockScan::kFastest) {
             first = rewrite;

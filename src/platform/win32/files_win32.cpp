@@ -11,7 +11,6 @@
 #include "platform/win32/entry_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/write_behind.h"
 
 namespace velmora::win32 {
 
@@ -19,6 +18,7 @@ namespace {
 
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+constexpr DWORD kDiskFull = 101;
 
 [[noreturn]] void ThrowLastError() { throw IoError(::GetLastError()); }
 
@@ -48,32 +48,29 @@ std::wstring SystemPathOrThrow(const Text& path) {
 class Win32ReplacementFile final : public ReplacementFile {
 public:
     Win32ReplacementFile(UniqueFileHandle folder, UniqueFileHandle file, std::u16string target)
-        : folder_(std::move(folder)), file_(std::move(file)), writes_(file_.get()), target_(std::move(target)) {}
+        : folder_(std::move(folder)), file_(std::move(file)), target_(std::move(target)) {}
 
     ~Win32ReplacementFile() override {
-        if (!file_) return;
-        writes_.Finish();  // no write is left to a handle that is about to close
         // Removed when the handle closes, right after. Under Wine that goes by the path the file
         // was created at, and only while that path still leads to this very file.
-        MarkForDeletion(file_.get());
+        if (file_) MarkForDeletion(file_.get());
     }
 
     void Write(const char* data, std::size_t size) override {
-        writes_.Wait(0);
-        if (const DWORD error = WriteWhole(file_.get(), data, size)) throw IoError(error);
+        DWORD written = 0;
+        if (!::WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr)) ThrowLastError();
+        if (written != size) throw IoError(kDiskFull);
     }
-
-    void WriteBehind(const char* data, std::size_t size) override { writes_.Write(data, size); }
-
-    void WaitWritten(std::size_t pending) override { writes_.Wait(pending); }
 
     void Close() override {
         if (closed_) return;
         closed_ = true;
         // Flushed before the rename, so that no file is ever put in place whose content is still
         // only in the system's cache.
-        closeError_ = writes_.FinishFlushed();
-        if (closeError_ != ERROR_SUCCESS) throw IoError(closeError_);
+        if (!::FlushFileBuffers(file_.get())) {
+            closeError_ = ::GetLastError();
+            throw IoError(closeError_);
+        }
     }
 
     void PutInPlace() override {
@@ -97,7 +94,6 @@ public:
 private:
     UniqueFileHandle folder_;
     UniqueFileHandle file_;
-    WriteQueue writes_;  // of file_
     std::u16string target_;
     bool closed_ = false;
     DWORD closeError_ = ERROR_SUCCESS;

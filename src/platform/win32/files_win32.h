@@ -17,8 +17,7 @@ public:
     // (platform/win32/entry_win32.h: no reparse point, its full name the one asked for) and one
     // name only. The rename is FileRenameInformation through the file's handle, to the target's
     // name relative to the folder's handle; the removal a delete disposition through the file's
-    // handle. Under Wine both go by the path the file was created at. WriteBehind goes to the
-    // process's writing thread (platform/win32/write_behind.h).
+    // handle. Under Wine both go by the path the file was created at. Close is FlushFileBuffers.
     std::unique_ptr<ReplacementFile> CreateReplacement(const Text& temporaryPath, const Text& target) override;
     // CreateFileW: read access, share read, OPEN_EXISTING, normal attributes.
     std::unique_ptr<InputFile> OpenForReading(const Text& path) override;
