@@ -276,6 +276,28 @@ TEST(WindowMenuMessage, CtrlCCopiesTheShownText) {
     box.Press(IDOK);
 }
 
+// A ten-megabyte override opens the message at once, its first 2,000 characters shown and then
+// its length; a window that laid out the whole value would not answer for minutes.
+TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
+    const std::size_t length = 10u << 20;
+    // Every character a two-byte letter, so that a cut by bytes would show half as many.
+    std::string value;
+    value.reserve(2 * length);
+    for (std::size_t i = 0; i < length; ++i) value += "\xD0\x96";  // Ж
+    FirefoxFolder firefox("pref(\"general.useragent.override\", \"" + value + "\");\n");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.SelectPage(1);
+    EmptyBox(app.Control(ids::Edit1));
+    app.Control(ids::Edit1).TypeKeys(firefox.Path());
+    app.ChooseFromWindowMenu(kShowUserAgent);
+    const Dialog box = app.WaitForDialog();
+    EXPECT_EQ(box.Text(), "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: " + value.substr(0, 2 * 2000) +
+                              "… (всего 10485760 символов)");
+    box.Press(IDOK);
+    EXPECT_TRUE(app.MainWindow().Enabled());
+}
+
 // The window menu's own Close still asks, with the new entries above it.
 TEST(WindowMenuMessage, CloseStillAsksFirst) {
     auto app = Velmora::Start();
