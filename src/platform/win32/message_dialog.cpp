@@ -94,7 +94,7 @@ void Layout(HWND dialog, DialogState& state) {
 
     RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
     DrawTextW(dc.get(), state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc.get(), old);
 
     const int marginX = MulDiv(8, unitX, 4);
@@ -107,7 +107,7 @@ void Layout(HWND dialog, DialogState& state) {
     const int clientHeight = marginY + textHeight + marginY + buttonHeight + marginY;
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
                                  marginX, marginY, textWidth, textHeight, dialog,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
     HWND ok = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
