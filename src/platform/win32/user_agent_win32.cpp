@@ -15,11 +15,17 @@ namespace {
 using ObtainUserAgentStringFunction = HRESULT(WINAPI*)(DWORD, LPSTR, DWORD*);
 using UrlMkSetSessionOptionFunction = HRESULT(WINAPI*)(DWORD, LPVOID, DWORD, DWORD);
 
-// urlmon is loaded only when it is asked, from the system folder by its full name (never from
-// beside the program): loading it sets up the system's web stack, and under Wine that rewrites
-// the user's shell folder values, the cookie folder's among them, at every start.
+// urlmon is loaded only when it is asked, from the system folder and with the DLLs it imports
+// searched for there only (never beside the program, where anything may have been unpacked with
+// it): loading it sets up the system's web stack, and under Wine that rewrites the user's shell
+// folder values, the cookie folder's among them, at every start. A system that does not know
+// the search flag (Windows 7 without KB2533623) refuses it as an invalid parameter: there it is
+// loaded by its full name, and the program's start has taken the current folder out of the
+// search.
 HMODULE Urlmon() {
     static const HMODULE module = [] {
+        if (const HMODULE loaded = LoadLibraryExW(L"urlmon.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return loaded;
+        if (GetLastError() != ERROR_INVALID_PARAMETER) return HMODULE{};
         wchar_t folder[MAX_PATH] = {};
         const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return HMODULE{};
