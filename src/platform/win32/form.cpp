@@ -216,6 +216,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnCommand(id, HIWORD(wParam), control);
             return 0;
         }
+        case WM_NCCREATE: ScaleNonClientArea(Handle()); break;
         case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
         case WM_SYSCOMMAND:
             if (IsOwnWindowMenuCommand(WindowMenuCommandOf(wParam))) {

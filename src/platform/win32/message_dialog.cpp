@@ -92,7 +92,9 @@ void Layout(HWND dialog, DialogState& state) {
     const int unitX = std::max(1L, (alphabet.cx / 26 + 1) / 2);
     const int unitY = std::max(1L, tm.tmHeight);
 
-    RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    // The dialog is made on the monitor it belongs to (the modal scope sees to that).
+    const RECT work = WorkAreaOf(dialog);
+    RECT textRect{0, 0, std::max(1L, (work.right - work.left) / 2), 0};
     DrawTextW(dc.get(), state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
               DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc.get(), old);
@@ -122,8 +124,8 @@ void Layout(HWND dialog, DialogState& state) {
     const RECT frame = FrameAround(RECT{0, 0, clientWidth, clientHeight}, style, exStyle, dpi);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    SetWindowPos(dialog, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
-                 std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, SWP_NOZORDER);
+    const POINT at = CentredOnMonitorOf(dialog, SIZE{width, height});
+    SetWindowPos(dialog, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
     SetWindowTextW(dialog, state.caption.c_str());
     SetWindowSubclass(ok, CopyKeyProc, 0, reinterpret_cast<DWORD_PTR>(&state));
     SetFocus(ok);
