@@ -98,8 +98,8 @@ TEST_P(EveryBox, HoldsTheWholeProgramAndGivesTheFocusBack) {
     // Every shape of WM_SYSCOMMAND: the command picked by wParam & 0xFFF0, whatever the low four
     // bits (the system's) and the bits above sixteen hold; the window menu's own entries, and
     // Close, to the main window and to the taskbar entry's window.
-    for (const WPARAM bits : {WPARAM{0}, WPARAM{0x3}, WPARAM{0xF}, WPARAM{0x10000}, WPARAM{0x10002},
-                              static_cast<WPARAM>(0xFFFF0000u)}) {
+    for (const WPARAM bits :
+         {WPARAM{0}, WPARAM{0x3}, WPARAM{0xF}, WPARAM{0x10000}, WPARAM{0x10002}, static_cast<WPARAM>(0xFFFF0000u)}) {
         for (const auto& entry : ids::kWindowMenu) main.Post(WM_SYSCOMMAND, entry.command | bits, 0);
         main.Post(WM_SYSCOMMAND, SC_CLOSE | bits, 0);
         app.ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE | bits, 0);

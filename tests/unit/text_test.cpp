@@ -104,7 +104,7 @@ TEST(ErrorMessage, OwnErrorsSayTheirMessageAndRunningOutOfMemorySaysSo) {
 TEST(ShownValue, CutsAfterTwoThousandCharactersAndSaysHowManyThereAre) {
     std::string letters;
     for (int i = 0; i < 2000; ++i) letters += "\xD0\x96";  // Ж
-    const std::string cookie = "\xF0\x9F\x8D\xAA";     // one character outside the BMP, four bytes
+    const std::string cookie = "\xF0\x9F\x8D\xAA";         // one character outside the BMP, four bytes
     const struct {
         const char* name;
         std::string value;
@@ -126,7 +126,8 @@ TEST(ShownValue, CutsAfterTwoThousandCharactersAndSaysHowManyThereAre) {
         // The cut falls before the 2,001st character, not inside the four bytes of the 2,000th.
         {"four-byte character at the cut", std::string(1999, 'a') + cookie + "bc",
          std::string(1999, 'a') + cookie + "… (всего 2002 символа)"},
-        {"four-byte characters only", [&] {
+        {"four-byte characters only",
+         [&] {
              std::string s;
              for (int i = 0; i < 2003; ++i) s += cookie;
              return s;

@@ -109,8 +109,7 @@ void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }
 const BoxKind kBoxKinds[] = {
     {"Question", [](HWND) { Application::Instance().Ask("Вы уверены?", "Выход"); }, IDNO},
     {"ErrorBox", [](HWND) { Application::Instance().ShowErrorBox("File access denied."); }, IDOK},
-    {"Message", [](HWND main) { ShowMessageDialog(main, "Velmora", "Программа для изменения HTTP заголовков"); },
-     IDOK},
+    {"Message", [](HWND main) { ShowMessageDialog(main, "Velmora", "Программа для изменения HTTP заголовков"); }, IDOK},
 };
 
 // What the test sees of the box while it is open and as it ends, on this thread.
@@ -130,8 +129,8 @@ Seen* seen = nullptr;
 LRESULT CALLBACK AfterSentMessage(int code, WPARAM wParam, LPARAM lParam) {
     const auto& sent = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     if (code >= 0 && seen && seen->box && sent.hwnd == seen->box) {
-        if (sent.message == WM_WINDOWPOSCHANGING && (reinterpret_cast<WINDOWPOS*>(sent.lParam)->flags & SWP_HIDEWINDOW) &&
-            !seen->enabledAtHide)
+        if (sent.message == WM_WINDOWPOSCHANGING &&
+            (reinterpret_cast<WINDOWPOS*>(sent.lParam)->flags & SWP_HIDEWINDOW) && !seen->enabledAtHide)
             seen->enabledAtHide = Enabled(seen->main) && Enabled(seen->other);
         if (sent.message == WM_DESTROY) seen->enabledAtDestroy = Enabled(seen->main) && Enabled(seen->other);
     }

@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     Systems, SystemLibrary,
     ::testing::Values(
         System{"KnowsTheSearchFlag", 0, true, {{L"urlmon.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}},
-        System{"Windows7WithoutTheUpdate", ERROR_INVALID_PARAMETER, true,
+        System{"Windows7WithoutTheUpdate",
+               ERROR_INVALID_PARAMETER,
+               true,
                {{L"urlmon.dll", LOAD_LIBRARY_SEARCH_SYSTEM32},
                 {SystemFolder() + L"\\urlmon.dll", LOAD_WITH_ALTERED_SEARCH_PATH}}},
         System{"RefusesForAnotherReason", ERROR_ACCESS_DENIED, false, {{L"urlmon.dll", LOAD_LIBRARY_SEARCH_SYSTEM32}}}),

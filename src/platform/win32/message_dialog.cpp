@@ -109,8 +109,9 @@ void Layout(HWND dialog, DialogState& state) {
     const int clientHeight = marginY + textHeight + marginY + buttonHeight + marginY;
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
-                                 marginX, marginY, textWidth, textHeight, dialog,
+    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(),
+                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, marginX, marginY,
+                                 textWidth, textHeight, dialog,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
     HWND ok = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
                               (clientWidth - buttonWidth) / 2, marginY + textHeight + marginY, buttonWidth,

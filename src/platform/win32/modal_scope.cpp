@@ -76,7 +76,8 @@ LRESULT CALLBACK ModalScope::OnWindowEvent(int code, WPARAM wParam, LPARAM lPara
             scope.boxCentred_ = true;
             RECT frame{};
             if (scope.anchor_ && GetWindowRect(hwnd, &frame)) {
-                const POINT at = CentredOnMonitorOf(scope.anchor_, SIZE{frame.right - frame.left, frame.bottom - frame.top});
+                const POINT at =
+                    CentredOnMonitorOf(scope.anchor_, SIZE{frame.right - frame.left, frame.bottom - frame.top});
                 SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
         } else if (code == HCBT_DESTROYWND && hwnd == scope.box_) {
