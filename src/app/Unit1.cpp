@@ -198,8 +198,9 @@ void TForm1::suitempButton3Click() {
 void TForm1::suitempButton4Click() { ClearIeCookies(registry_, directory_, dialogs_); }
 
 void TForm1::ShowUserAgentClick() {
-    const Text firefox = FirefoxUserAgentShown(Edit1.GetText(), files_);
-    dialogs_.ShowMessage("Internet Explorer: " + win32::SystemUserAgent() + "\nFirefox: " + firefox);
+    // Each value cut short where it is long, so that the message opens at once whatever it holds.
+    const Text firefox = ShownValue(FirefoxUserAgentShown(Edit1.GetText(), files_));
+    dialogs_.ShowMessage("Internet Explorer: " + ShownValue(win32::SystemUserAgent()) + "\nFirefox: " + firefox);
 }
 
 void TForm1::ResetIeClick() {

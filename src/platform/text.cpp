@@ -114,4 +114,32 @@ bool HoldsUnpairedSurrogate(std::string_view text) {
     return false;
 }
 
+namespace {
+
+// "символ", "символа" or "символов": the form of the noun that follows `count` in Russian.
+const char* CharactersNoun(std::size_t count) {
+    const std::size_t lastTwo = count % 100;
+    const std::size_t last = count % 10;
+    if (last == 1 && lastTwo != 11) return "символ";
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "символа";
+    return "символов";
+}
+
+}  // namespace
+
+Text ShownValue(std::string_view value) {
+    // A character takes at least one byte: a value of no more bytes than that is short enough.
+    if (value.size() <= kShownCharacters) return Text(value);
+    std::size_t position = 0;
+    std::size_t characters = 0;
+    std::size_t cut = value.size();
+    while (position < value.size()) {
+        NextCodePoint(value, position);
+        if (++characters == kShownCharacters) cut = position;
+    }
+    if (characters <= kShownCharacters) return Text(value);
+    return Text(value.substr(0, cut)) + "… (всего " + std::to_string(characters) + " " + CharactersNoun(characters) +
+           ")";
+}
+
 }  // namespace velmora

@@ -36,4 +36,15 @@ bool HoldsControlCharacter(std::string_view text);
 // text, never typed as a character).
 bool HoldsUnpairedSurrogate(std::string_view text);
 
+// How many characters a message shows of one value before it cuts the value short.
+inline constexpr std::size_t kShownCharacters = 2000;
+
+// A value as a message shows it. Up to kShownCharacters characters (code points: a character
+// outside the BMP counts once, as the user sees it) it is returned whole; a longer one is cut
+// after its first kShownCharacters characters, never inside one, and followed by
+// "… (всего N символов)" with N its whole length in characters and the noun in the form that N
+// takes in Russian ("символ", "символа", "символов"). Laying out the text of a message costs
+// time with its length: this is what keeps a value of megabytes from freezing the window.
+Text ShownValue(std::string_view value);
+
 }  // namespace velmora

@@ -95,8 +95,15 @@ TEST_P(EveryBox, HoldsTheWholeProgramAndGivesTheFocusBack) {
     for (const int id : kBoxOpeningButtons)
         main.Post(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(app.Control(id).Handle()));
     main.Post(WM_CLOSE);
-    main.Post(WM_SYSCOMMAND, SC_CLOSE, 0);  // the window menu's Close
-    app.ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE, 0);
+    // Every shape of WM_SYSCOMMAND: the command picked by wParam & 0xFFF0, whatever the low four
+    // bits (the system's) and the bits above sixteen hold; the window menu's own entries, and
+    // Close, to the main window and to the taskbar entry's window.
+    for (const WPARAM bits :
+         {WPARAM{0}, WPARAM{0x3}, WPARAM{0xF}, WPARAM{0x10000}, WPARAM{0x10002}, static_cast<WPARAM>(0xFFFF0000u)}) {
+        for (const auto& entry : ids::kWindowMenu) main.Post(WM_SYSCOMMAND, entry.command | bits, 0);
+        main.Post(WM_SYSCOMMAND, SC_CLOSE | bits, 0);
+        app.ApplicationWindow().Post(WM_SYSCOMMAND, SC_CLOSE | bits, 0);
+    }
     HandlePostedMessages(app);
     EXPECT_EQ(main.Send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE) << "no second question for the logon";
     EXPECT_EQ(VisibleDialogs(app), std::vector<Window>{box.AsWindow()}) << app.DescribeWindows();

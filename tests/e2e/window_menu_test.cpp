@@ -276,6 +276,32 @@ TEST(WindowMenuMessage, CtrlCCopiesTheShownText) {
     box.Press(IDOK);
 }
 
+// A ten-megabyte override opens the message at once, its first 2,000 characters shown and then
+// its length; a window that laid out the whole value would not answer for minutes. Waited for
+// with the driver's generous limit, never timed.
+TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
+    // Ten megabytes of the byte 0xC6, which Firefox reads as Ж (Windows-1251): one character a
+    // byte in the file, two in the program's UTF-8, so a cut by bytes would show half as many.
+    const std::size_t length = 10u << 20;
+    FirefoxFolder firefox("pref(\"general.useragent.override\", \"" + std::string(length, '\xC6') + "\");\n");
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.SelectPage(1);
+    EmptyBox(app.Control(ids::Edit1));
+    app.Control(ids::Edit1).TypeKeys(firefox.Path());
+    app.ChooseFromWindowMenu(kShowUserAgent);
+    const Dialog box = app.WaitForDialog();
+    std::string letters;
+    for (int i = 0; i < 2000; ++i) letters += "Ж";
+    const velmora::Text expected =
+        "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: " + letters + "… (всего 10485760 символов)";
+    const velmora::Text shown = box.Text();
+    EXPECT_TRUE(shown == expected) << "shown " << shown.size() << " bytes, ending \""
+                                   << shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 60)) << "\"";
+    box.Press(IDOK);
+    EXPECT_TRUE(app.MainWindow().Enabled());
+}
+
 // The window menu's own Close still asks, with the new entries above it.
 TEST(WindowMenuMessage, CloseStillAsksFirst) {
     auto app = Velmora::Start();

@@ -99,5 +99,47 @@ TEST(ErrorMessage, OwnErrorsSayTheirMessageAndRunningOutOfMemorySaysSo) {
     EXPECT_EQ(ErrorBoxText(MessageOf(std::runtime_error("boom"))), "boom.");
 }
 
+// The value a message shows: whole up to 2,000 characters, else cut there, never inside a
+// character, and its whole length in characters after it, the noun in its Russian form.
+TEST(ShownValue, CutsAfterTwoThousandCharactersAndSaysHowManyThereAre) {
+    std::string letters;
+    for (int i = 0; i < 2000; ++i) letters += "\xD0\x96";  // Ж
+    const std::string cookie = "\xF0\x9F\x8D\xAA";         // one character outside the BMP, four bytes
+    const struct {
+        const char* name;
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"empty", "", ""},
+        {"exactly the limit", std::string(2000, 'a'), std::string(2000, 'a')},
+        {"one more", std::string(2001, 'a'), std::string(2000, 'a') + "… (всего 2001 символ)"},
+        {"two more", std::string(2002, 'a'), std::string(2000, 'a') + "… (всего 2002 символа)"},
+        {"five more", std::string(2005, 'a'), std::string(2000, 'a') + "… (всего 2005 символов)"},
+        {"eleven more", std::string(2011, 'a'), std::string(2000, 'a') + "… (всего 2011 символов)"},
+        {"twelve more", std::string(2012, 'a'), std::string(2000, 'a') + "… (всего 2012 символов)"},
+        {"twenty-one more", std::string(2021, 'a'), std::string(2000, 'a') + "… (всего 2021 символ)"},
+        {"twenty-four more", std::string(2024, 'a'), std::string(2000, 'a') + "… (всего 2024 символа)"},
+        {"ten megabytes", std::string(10u << 20, 'a'), std::string(2000, 'a') + "… (всего 10485760 символов)"},
+        // 2,000 letters of two bytes each are 4,000 bytes and still shown whole.
+        {"two-byte letters at the limit", letters, letters},
+        {"a two-byte letter beyond", letters + "\xD0\x96", letters + "… (всего 2001 символ)"},
+        // The cut falls before the 2,001st character, not inside the four bytes of the 2,000th.
+        {"four-byte character at the cut", std::string(1999, 'a') + cookie + "bc",
+         std::string(1999, 'a') + cookie + "… (всего 2002 символа)"},
+        {"four-byte characters only",
+         [&] {
+             std::string s;
+             for (int i = 0; i < 2003; ++i) s += cookie;
+             return s;
+         }(),
+         [&] {
+             std::string s;
+             for (int i = 0; i < 2000; ++i) s += cookie;
+             return s + "… (всего 2003 символа)";
+         }()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownValue(c.value), c.shown) << c.name;
+}
+
 }  // namespace
 }  // namespace velmora

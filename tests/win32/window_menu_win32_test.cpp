@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/control_ids.h"
 #include "platform/win32/form.h"
+#include "platform/win32/modal_scope.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::testing {
@@ -79,6 +81,46 @@ TEST(WindowMenu, ChoosingAnEntryReachesTheFormAndCloseStillAsks) {
     EXPECT_EQ(form.closeQueries, 1) << "the window menu's Close is a close request";
     EXPECT_TRUE(IsWindow(form.Handle())) << "refused";
 }
+
+// Every shape of WM_SYSCOMMAND another program can post: the command in the bits that pick it
+// (wParam & 0xFFF0), with the low four bits the system uses and any bits above sixteen set.
+struct Shape {
+    const char* name;
+    WPARAM wParam;
+    std::optional<UINT> reaches;  // the entry the form runs with no box open, if any
+    bool closeRequest = false;    // the system's Close: a close request with no box open
+};
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+const Shape kShapes[] = {
+    {"Plain", ids::ResetIe, ids::ResetIe},
+    {"LowBitsSet", ids::ResetFirefox | 0xF, ids::ResetFirefox},
+    {"HighBitSet", 0x10000 | ids::ResetIe, ids::ResetIe},
+    {"HighAndLowBitsSet", 0x10000 | ids::ShowUserAgent | 0x3, ids::ShowUserAgent},
+    {"AllHighBitsSet", static_cast<WPARAM>(0xFFFF0000u) | ids::ResetFirefox, ids::ResetFirefox},
+    {"SystemClose", SC_CLOSE, std::nullopt, true},
+    {"SystemCloseWithHighAndLowBits", 0x10000 | SC_CLOSE | 0x2, std::nullopt, true},
+    {"SystemCommandBeyondTheMenu", 0x10000 | 0xFFF0, std::nullopt},
+};
+
+class WindowMenuShapes : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(WindowMenuShapes, ReachTheFormOnlyWithNoBoxOpen) {
+    const Shape& shape = GetParam();
+    MenuForm form;
+    {
+        const win32::ModalScope box;
+        SendMessageW(form.Handle(), WM_SYSCOMMAND, shape.wParam, 0);
+    }
+    EXPECT_EQ(form.chosen, std::vector<UINT>{}) << "nothing runs beside an open box";
+    EXPECT_EQ(form.closeQueries, 0);
+    SendMessageW(form.Handle(), WM_SYSCOMMAND, shape.wParam, 0);
+    EXPECT_EQ(form.chosen, shape.reaches ? std::vector<UINT>{*shape.reaches} : std::vector<UINT>{});
+    EXPECT_EQ(form.closeQueries, shape.closeRequest ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Posted, WindowMenuShapes, ::testing::ValuesIn(kShapes),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace velmora::testing

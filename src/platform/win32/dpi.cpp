@@ -2,6 +2,9 @@
 
 #include "platform/win32/gdi.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace velmora::win32 {
 
 namespace {
@@ -17,7 +20,40 @@ Function User32Function(const char* name) {
     return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
 }
 
+RECT SystemWorkArea(HWND hwnd) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR monitor = hwnd ? MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)
+                                  : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+WorkAreaLookup workAreaLookup = &SystemWorkArea;
+
+NonClientScaling nonClientScaling = User32Function<NonClientScaling>("EnableNonClientDpiScaling");
+
 }  // namespace
+
+RECT WorkAreaOf(HWND hwnd) { return workAreaLookup(hwnd); }
+
+WorkAreaLookup ReplaceWorkAreaLookup(WorkAreaLookup lookup) { return std::exchange(workAreaLookup, lookup); }
+
+POINT CentredOnMonitorOf(HWND anchor, SIZE size) {
+    const RECT work = WorkAreaOf(anchor);
+    const LONG left = work.left + std::max(0L, (work.right - work.left - size.cx) / 2);
+    const LONG top = work.top + std::max(0L, (work.bottom - work.top - size.cy) / 2);
+    return POINT{left, top};
+}
+
+void ScaleNonClientArea(HWND hwnd) {
+    // Refused for a child window and for a window that is not per-monitor aware: nothing to do then.
+    if (nonClientScaling && hwnd && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) nonClientScaling(hwnd);
+}
+
+NonClientScaling ReplaceNonClientScaling(NonClientScaling scaling) { return std::exchange(nonClientScaling, scaling); }
 
 UINT ScreenDpi() {
     const ScreenDC dc;

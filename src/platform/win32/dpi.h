@@ -26,4 +26,27 @@ RECT FrameAround(RECT client, DWORD style, DWORD exStyle, UINT dpi);
 // SystemParametersInfo, at the screen's DPI, where that is missing). All zero if neither answers.
 NONCLIENTMETRICSW NonClientMetricsAt(UINT dpi);
 
+// The work area of the monitor that `hwnd` is on or nearest to (MonitorFromWindow, work area);
+// the primary monitor's for no window.
+RECT WorkAreaOf(HWND hwnd);
+
+// Where WorkAreaOf finds a window's monitor. Tests put a monitor in its place that this display
+// does not have (a second one, elsewhere on the desktop); returns the one it replaces.
+using WorkAreaLookup = RECT (*)(HWND);
+WorkAreaLookup ReplaceWorkAreaLookup(WorkAreaLookup lookup);
+
+// The top-left corner that centres a window of `size` on the work area of `anchor`'s monitor;
+// a window larger than the work area starts at its top-left corner.
+POINT CentredOnMonitorOf(HWND anchor, SIZE size);
+
+// Has the system scale the caption, menu and borders of the top-level window `hwnd` with its
+// monitor's DPI (EnableNonClientDpiScaling, at WM_NCCREATE, where the system has it: a
+// per-monitor window of Windows 10 1607 is otherwise drawn with the frame of the primary
+// monitor's scale, later systems scale a per-monitor v2 window themselves). Nothing elsewhere.
+void ScaleNonClientArea(HWND hwnd);
+
+// What ScaleNonClientArea calls. Tests see the call through this; returns the one it replaces.
+using NonClientScaling = BOOL(WINAPI*)(HWND);
+NonClientScaling ReplaceNonClientScaling(NonClientScaling scaling);
+
 }  // namespace velmora::win32

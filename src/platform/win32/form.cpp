@@ -38,6 +38,10 @@ void CollectTabStops(HWND parent, std::vector<HWND>& stops) {
     }
 }
 
+// The command a WM_SYSCOMMAND names: the system uses the low four bits itself, and a posted
+// message may set any bit above the sixteen a command id has.
+UINT WindowMenuCommandOf(WPARAM wParam) { return static_cast<UINT>(wParam & 0xFFF0); }
+
 bool IsPushButton(HWND hwnd) {
     if (!HasClass(hwnd, WC_BUTTONW)) return false;
     const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
@@ -187,13 +191,14 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // A box is open: the disabled window takes no input, and what still arrives (a click
         // queued before it opened, a message another program posts, a close request from the
         // taskbar or the end of the logon) runs nothing, so no second box opens beside it. The
-        // program's own window-menu entries (ids below 0xF000) are commands like the buttons.
+        // program's own window-menu entries (ids below 0xF000) are commands like the buttons;
+        // told apart by the same bits that pick the command below, whatever else is set.
         switch (message) {
             case WM_COMMAND: return 0;
             case WM_CLOSE: return 0;
             case WM_QUERYENDSESSION: return FALSE;
             case WM_SYSCOMMAND:
-                if (wParam < 0xF000) return 0;
+                if (WindowMenuCommandOf(wParam) < 0xF000) return 0;
                 break;
             default: break;
         }
@@ -211,10 +216,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnCommand(id, HIWORD(wParam), control);
             return 0;
         }
+        case WM_NCCREATE: ScaleNonClientArea(Handle()); break;
         case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
         case WM_SYSCOMMAND:
-            if (IsOwnWindowMenuCommand(static_cast<UINT>(wParam & 0xFFF0))) {
-                OnWindowMenuCommand(static_cast<UINT>(wParam & 0xFFF0));
+            if (IsOwnWindowMenuCommand(WindowMenuCommandOf(wParam))) {
+                OnWindowMenuCommand(WindowMenuCommandOf(wParam));
                 return 0;
             }
             break;

@@ -92,9 +92,11 @@ void Layout(HWND dialog, DialogState& state) {
     const int unitX = std::max(1L, (alphabet.cx / 26 + 1) / 2);
     const int unitY = std::max(1L, tm.tmHeight);
 
-    RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    // The dialog is made on the monitor it belongs to (the modal scope sees to that).
+    const RECT work = WorkAreaOf(dialog);
+    RECT textRect{0, 0, std::max(1L, (work.right - work.left) / 2), 0};
     DrawTextW(dc.get(), state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc.get(), old);
 
     const int marginX = MulDiv(8, unitX, 4);
@@ -107,8 +109,9 @@ void Layout(HWND dialog, DialogState& state) {
     const int clientHeight = marginY + textHeight + marginY + buttonHeight + marginY;
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                                 marginX, marginY, textWidth, textHeight, dialog,
+    HWND label = CreateWindowExW(0, L"STATIC", state.text.c_str(),
+                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, marginX, marginY,
+                                 textWidth, textHeight, dialog,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
     HWND ok = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
                               (clientWidth - buttonWidth) / 2, marginY + textHeight + marginY, buttonWidth,
@@ -122,8 +125,8 @@ void Layout(HWND dialog, DialogState& state) {
     const RECT frame = FrameAround(RECT{0, 0, clientWidth, clientHeight}, style, exStyle, dpi);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    SetWindowPos(dialog, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
-                 std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, SWP_NOZORDER);
+    const POINT at = CentredOnMonitorOf(dialog, SIZE{width, height});
+    SetWindowPos(dialog, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
     SetWindowTextW(dialog, state.caption.c_str());
     SetWindowSubclass(ok, CopyKeyProc, 0, reinterpret_cast<DWORD_PTR>(&state));
     SetFocus(ok);

@@ -18,11 +18,19 @@ public:
     // application window would otherwise leave the main window working beside it. Scopes nest
     // (an error box over a message dialog): the inner one disables the outer box too. Never
     // throws; short of memory it disables the windows it could list.
+    //
+    // The box is the first dialog window made while this scope is the innermost one. It is made
+    // on the monitor of the window that had the focus (the one it belongs to) and centred on
+    // that monitor's work area when it is first activated. The moment it begins to hide (the
+    // system hides a box as it ends it, before destroying it), or is destroyed unhidden, the
+    // windows this scope disabled are enabled again: the system hands activation to an enabled
+    // window of this program then, not to another program's.
     ModalScope() noexcept;
 
-    // Enables again exactly the windows this scope disabled that still exist, then gives the
-    // keyboard focus back to the window that had it, when that is still a visible window of
-    // this program in an enabled top-level window; otherwise leaves activation to the system.
+    // Enables again exactly the windows this scope disabled that still exist (unless the box's
+    // end did so already), then gives the keyboard focus back to the window that had it, when
+    // that is still a visible window of this program in an enabled top-level window; otherwise
+    // leaves activation to the system.
     ~ModalScope();
 
     ModalScope(const ModalScope&) = delete;
@@ -34,9 +42,17 @@ public:
 
 private:
     static BOOL CALLBACK Collect(HWND hwnd, LPARAM scope);
+    static LRESULT CALLBACK OnWindowEvent(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK OnSentMessage(int code, WPARAM wParam, LPARAM lParam);
+    void EnableAgain() noexcept;
 
     std::vector<HWND> disabled_;
     HWND focus_ = nullptr;
+    HWND anchor_ = nullptr;  // the top-level window the box belongs to, if any is visible
+    HWND box_ = nullptr;
+    bool boxCentred_ = false;
+    bool enabledAgain_ = false;
+    ModalScope* outer_ = nullptr;
 };
 
 }  // namespace velmora::win32

@@ -4,6 +4,7 @@
 #include <urlmon.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/win32/wide.h"
@@ -15,16 +16,14 @@ namespace {
 using ObtainUserAgentStringFunction = HRESULT(WINAPI*)(DWORD, LPSTR, DWORD*);
 using UrlMkSetSessionOptionFunction = HRESULT(WINAPI*)(DWORD, LPVOID, DWORD, DWORD);
 
-// urlmon is loaded only when it is asked, from the system folder by its full name (never from
-// beside the program): loading it sets up the system's web stack, and under Wine that rewrites
-// the user's shell folder values, the cookie folder's among them, at every start.
+LibraryLoader libraryLoader = &LoadLibraryExW;
+
+// urlmon is loaded only when it is asked, from the system folder with the DLLs it imports (never
+// from beside the program, where anything may have been unpacked with it): loading it sets up
+// the system's web stack, and under Wine that rewrites the user's shell folder values, the
+// cookie folder's among them, at every start.
 HMODULE Urlmon() {
-    static const HMODULE module = [] {
-        wchar_t folder[MAX_PATH] = {};
-        const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return HMODULE{};
-        return LoadLibraryW((std::wstring(folder, length) + L"\\urlmon.dll").c_str());
-    }();
+    static const HMODULE module = LoadFromSystemFolder(L"urlmon.dll");
     return module;
 }
 
@@ -38,6 +37,18 @@ Function Export(const char* name) {
 }
 
 }  // namespace
+
+HMODULE LoadFromSystemFolder(const wchar_t* name) {
+    if (const HMODULE loaded = libraryLoader(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return loaded;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+    return libraryLoader(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+LibraryLoader ReplaceLibraryLoader(LibraryLoader loader) { return std::exchange(libraryLoader, loader); }
 
 Text SystemUserAgent() {
     const auto setSessionOption = Export<UrlMkSetSessionOptionFunction>("UrlMkSetSessionOption");
