@@ -107,7 +107,6 @@ public:
         return std::make_unique<MemoryInputFile>(*this, node);
     }
 
-
 private:
     struct Node {
         std::string bytes;

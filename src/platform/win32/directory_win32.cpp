@@ -48,7 +48,8 @@ Win32Folder::Win32Folder(UniqueFileHandle folder, std::wstring fullName)
 std::unique_ptr<Win32Folder> Win32Folder::Open(const Text& path) {
     if (path.find('\0') != Text::npos) return nullptr;  // the system would see only its start
     UniqueFileHandle folder;
-    if (!NT_SUCCESS(OpenFolderAt(WideFromUtf8(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, folder))) return nullptr;
+    if (!NT_SUCCESS(OpenFolderAt(WideFromUtf8(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, folder)))
+        return nullptr;
     std::wstring fullName;
     std::vector<unsigned char> buffer;
     if (!FullNameOf(folder.get(), fullName, buffer) || fullName.empty() || IsVolumeRoot(folder.get(), fullName))

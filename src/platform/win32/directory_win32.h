@@ -40,7 +40,7 @@ private:
     long OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const;
 
     UniqueFileHandle folder_;
-    EntryCheck check_;  // of entries against the folder's name in the system's object namespace
+    EntryCheck check_;                         // of entries against the folder's name in the system's object namespace
     std::vector<unsigned long long> listing_;  // FILE_FULL_DIR_INFO records, 8-byte aligned
     std::size_t position_ = 0;                 // byte offset of the next record not yet handed out
     bool pending_ = false;                     // listing_ holds records from position_ on

@@ -57,8 +57,7 @@ long OpenNamedInFolder(HANDLE folder, std::u16string_view name, DWORD access, DW
 
 // NtQueryInformationFile and NtSetInformationFile of an opened entry, in the form tests can stand
 // in for: `io` is the IO_STATUS_BLOCK, `informationClass` the FILE_INFORMATION_CLASS. The NTSTATUS.
-using InformationCall = long (*)(HANDLE entry, void* io, void* information, unsigned long length,
-                                 int informationClass);
+using InformationCall = long (*)(HANDLE entry, void* io, void* information, unsigned long length, int informationClass);
 long QueryInformation(HANDLE entry, void* information, unsigned long length, int informationClass);
 long SetInformation(HANDLE entry, void* information, unsigned long length, int informationClass);
 

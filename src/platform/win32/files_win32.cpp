@@ -144,11 +144,13 @@ private:
     // Throws IoError(5) when the target is read-only or a folder; true when it is a file there.
     bool RefuseReadOnlyTarget() {
         UniqueFileHandle target;
-        const NTSTATUS status = OpenInFolder(folder_.get(), target_, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, target);
+        const NTSTATUS status =
+            OpenInFolder(folder_.get(), target_, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, target);
         if (!NT_SUCCESS(status)) return false;  // nothing there to replace, or nothing the rename would take
         // Under Wine a link is opened as what it leads to, which is what Wine's rename looks at.
         const DWORD attributes = AttributesOf(target.get());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
             throw IoError(ERROR_ACCESS_DENIED);
         return true;
     }
@@ -169,8 +171,8 @@ private:
         std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(rename->FileName));
         const ULONG flags = kReplaceIfExists | kPosixSemantics;
         std::memcpy(buffer.data(), &flags, sizeof(flags));
-        const NTSTATUS status = SetInformation(file_.get(), buffer.data(), static_cast<ULONG>(buffer.size()),
-                                               kFileRenameInformationEx);
+        const NTSTATUS status =
+            SetInformation(file_.get(), buffer.data(), static_cast<ULONG>(buffer.size()), kFileRenameInformationEx);
         if (status != kInvalidInfoClass && status != kNotSupported && status != kInvalidParameter &&
             status != kNotImplemented)
             return status;
@@ -211,7 +213,6 @@ private:
     bool closed_ = false;
     DWORD closeError_ = ERROR_SUCCESS;
 };
-
 
 // Whether the opened entry is a plain file named `name` directly inside the checked folder, with
 // no other name: no link, no reparse point, no folder, no hard link.
