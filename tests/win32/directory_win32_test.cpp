@@ -10,6 +10,7 @@
 #include "../support/directory_contract.h"
 #include "../support/win32_scratch.h"
 #include "platform/win32/wide.h"
+#include "file_system_answers.h"
 #include "unix_side.h"
 
 namespace velmora::testing {
@@ -132,6 +133,18 @@ private:
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DirectoryContract, Win32Environment);
+
+// The same folders with the answers that a FAT32 or exFAT volume gives on Windows (no attribute
+// tag, no POSIX deletion): the cookie cleaner's folders keep the contract there as well.
+class FatEnvironment : public Win32Environment {
+public:
+    FatEnvironment() { answers_.AnswerAsFat(); }
+
+private:
+    FileSystemAnswers answers_;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Fat, DirectoryContract, FatEnvironment);
 
 class Win32FolderTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "../support/file_system_contract.h"
 #include "../support/io_error_code.h"
 #include "../support/win32_scratch.h"
+#include "file_system_answers.h"
 #include "unix_side.h"
 
 namespace velmora::testing {
@@ -39,6 +40,45 @@ private:
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileSystemContract, Win32Environment);
+
+// The same files with the answers that a FAT32 or exFAT volume gives on Windows: the contract holds
+// there as well.
+class FatEnvironment : public Win32Environment {
+public:
+    FatEnvironment() { answers_.AnswerAsFat(); }
+
+private:
+    FileSystemAnswers answers_;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Fat, FileSystemContract, FatEnvironment);
+
+// On FAT the checks of the temporary file learn what they need from the questions FAT answers, and
+// the rename that FAT refuses in its POSIX form goes in the classic form, from the temporary file's
+// own handle, relative to the folder.
+TEST(Win32FileSystemOnFat, TheChecksAndTheRenameUseWhatFatAnswers) {
+    ScratchFolder folder;
+    const Text target = folder.Path("firefox.js");
+    ScratchFolder::MakeFile(target, "old");
+    FileSystemAnswers answers;
+    answers.AnswerAsFat();
+    win32::Win32FileSystem files;
+    ReplaceWhole(files, target + ".tmp", target, "new");
+    EXPECT_EQ(ScratchFolder::ContentOf(target), "new");
+    EXPECT_EQ(ScratchFolder::ContentOf(target + ".tmp"), std::nullopt);
+
+    EXPECT_FALSE(answers.Calls(false, win32::kFileBasicInformation).empty()) << "the attributes are asked";
+    for (const auto& call : answers.calls)
+        if (!call.set) EXPECT_GE(call.status, 0) << "a question that FAT refuses: class " << call.informationClass;
+    const auto posix = answers.Calls(true, win32::kFileRenameInformationEx);
+    ASSERT_EQ(posix.size(), 1u);
+    EXPECT_EQ(posix[0].status, kStatusInvalidParameter);
+    const auto classic = answers.Calls(true, win32::kFileRenameInformation);
+    ASSERT_EQ(classic.size(), 1u);
+    EXPECT_TRUE(classic[0].relative);
+    EXPECT_EQ(classic[0].newName, L"firefox.js");
+    EXPECT_TRUE(classic[0].entry.ends_with(L"\\firefox.js.tmp")) << "the temporary file's own handle";
+}
 
 }  // namespace
 }  // namespace velmora::testing
