@@ -59,6 +59,17 @@ public:
         return found;
     }
 
+    // Back to the system's answers, with no call recorded.
+    void Clear() {
+        queryAnswers.clear();
+        setAnswers.clear();
+        relativeRenameAnswer.reset();
+        fullNameRenameAnswer.reset();
+        beforeQuery.clear();
+        beforeSet.clear();
+        calls.clear();
+    }
+
     FileSystemAnswers() : previous_(current_), replaced_(&Query, &Set) { current_ = this; }
     ~FileSystemAnswers() { current_ = previous_; }
     FileSystemAnswers(const FileSystemAnswers&) = delete;
