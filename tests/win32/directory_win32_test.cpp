@@ -243,6 +243,30 @@ protected:
     void SetUp() override {}
 };
 
+// What the listing said of an entry counts for nothing: one listed as a plain file that its own
+// handle tells to be a reparse point (on Windows, a symbolic link that took its place after the
+// listing) is neither removed nor changed.
+TEST_F(Win32FolderOnRealFiles, AnEntryListedAsAFileThatIsALinkOnceOpenedIsLeftAlone) {
+    env.MakeFile(u"cookie.txt", "kept", FILE_ATTRIBUTE_HIDDEN);
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    std::u16string name;
+    while (folder->Next(name) && name != u"cookie.txt") {
+    }
+    ASSERT_EQ(name, u"cookie.txt") << "listed as a file just before";
+    FileSystemAnswers answers;
+    answers.adjustQuery = [](int informationClass, void* information) {
+        if (informationClass == win32::kFileBasicInformation)
+            static_cast<FILE_BASIC_INFORMATION*>(information)->FileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    };
+    EXPECT_EQ(folder->RemoveFile(name), Removal::Elsewhere);
+    EXPECT_EQ(folder->RemoveFile(name, ReadOnlyFiles::Refused), Removal::Elsewhere);
+    EXPECT_FALSE(folder->ClearAttributes(name));
+    EXPECT_EQ(env.ContentOf(u"cookie.txt"), "kept");
+    EXPECT_EQ(env.AttributesOf(u"cookie.txt"), static_cast<unsigned>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(answers.Calls(false, win32::kFileBasicInformation).empty()) << "asked of the opened entry";
+}
+
 // A hard link is a name of the folder's own: it goes, and the file keeps its other name.
 TEST_F(Win32FolderOnRealFiles, AHardLinkGoesAndItsFileStaysBehindItsOtherName) {
     env.MakeOutsideFile(u"shared.txt", "shared", 0);

@@ -49,6 +49,10 @@ public:
     std::map<int, std::function<void()>> beforeQuery;
     std::map<int, std::function<void()>> beforeSet;
 
+    // Changes what the system answered a question before it goes back: what a question of this
+    // class would find where something else has taken the entry's place since.
+    std::function<void(int informationClass, void* information)> adjustQuery;
+
     std::vector<InformationCall> calls;
 
     // The calls of `informationClass` that were changes, or questions.
@@ -67,6 +71,7 @@ public:
         fullNameRenameAnswer.reset();
         beforeQuery.clear();
         beforeSet.clear();
+        adjustQuery = nullptr;
         calls.clear();
     }
 
@@ -108,6 +113,7 @@ private:
         call.status = answer != self.queryAnswers.end()
                           ? answer->second
                           : win32::SystemQueryInformation(entry, io, information, length, informationClass);
+        if (call.status >= 0 && self.adjustQuery) self.adjustQuery(informationClass, information);
         self.calls.push_back(call);
         return call.status;
     }
