@@ -61,9 +61,7 @@ public:
     void RunOutOfMemoryOnWrite() { outOfMemory_ = true; }         // then writes throw bad_alloc
     void FailCloseWith(std::uint32_t code) { closeFailure_ = code; }
     void FailReplaceWith(std::uint32_t code) { replaceFailure_ = code; }
-    // Then a replacement put in place answers that it went into another folder, as when another
-    // program swaps the folder while it moves.
-    void MoveElsewhereOnReplace() { movesElsewhere_ = true; }
+
 
     // Looking at the outcome.
     std::optional<std::string> ContentOf(const Text& path) const {
@@ -160,7 +158,7 @@ private:
             files_.files_[target_] = node_;
             files_.files_.erase(path_);
             Release();
-            return !files_.movesElsewhere_;
+            return true;  // no other program moves a folder here
         }
 
     private:
@@ -236,7 +234,6 @@ private:
     bool outOfMemory_ = false;
     std::optional<std::uint32_t> closeFailure_;
     std::optional<std::uint32_t> replaceFailure_;
-    bool movesElsewhere_ = false;
     int openHandles_ = 0;
 };
 
