@@ -136,15 +136,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DirectoryContract, Win32Environment);
 
 // The same folders with the answers that a FAT32 or exFAT volume gives on Windows (no attribute
 // tag, no POSIX deletion): the cookie cleaner's folders keep the contract there as well.
-class FatEnvironment : public Win32Environment {
-public:
-    FatEnvironment() { answers_.AnswerAsFat(); }
-
-private:
-    FileSystemAnswers answers_;
-};
-
-INSTANTIATE_TYPED_TEST_SUITE_P(Fat, DirectoryContract, FatEnvironment);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fat, DirectoryContract, OnFat<Win32Environment>);
 
 class Win32FolderTest : public ::testing::Test {
 protected:

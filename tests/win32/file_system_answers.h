@@ -141,4 +141,15 @@ private:
     win32::ReplaceInformationCallsForTesting replaced_;
 };
 
+// A contract test's environment whose entries answer as those of a FAT32 or exFAT volume do, for
+// as long as it lives.
+template <typename Environment>
+class OnFat : public Environment {
+public:
+    OnFat() { answers_.AnswerAsFat(); }
+
+private:
+    FileSystemAnswers answers_;
+};
+
 }  // namespace velmora::testing

@@ -50,15 +50,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FileSystemContract, Win32Environment);
 
 // The same files with the answers that a FAT32 or exFAT volume gives on Windows: the contract holds
 // there as well.
-class FatEnvironment : public Win32Environment {
-public:
-    FatEnvironment() { answers_.AnswerAsFat(); }
-
-private:
-    FileSystemAnswers answers_;
-};
-
-INSTANTIATE_TYPED_TEST_SUITE_P(Fat, FileSystemContract, FatEnvironment);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fat, FileSystemContract, OnFat<Win32Environment>);
 
 // On FAT the checks of the temporary file learn what they need from the questions FAT answers, and
 // the rename that FAT refuses in its POSIX form goes in the classic form, from the temporary file's
