@@ -25,7 +25,7 @@ inline constexpr long kStatusSharingViolation = static_cast<long>(0xC0000043);
 inline constexpr int kFileIdInformation = 59;
 
 // One call that reached the stand-in.
-struct InformationCall {
+struct RecordedCall {
     bool set;  // a change; otherwise a question
     int informationClass;
     std::wstring entry;  // the full name of the handle it was made through
@@ -53,11 +53,11 @@ public:
     // class would find where something else has taken the entry's place since.
     std::function<void(int informationClass, void* information)> adjustQuery;
 
-    std::vector<InformationCall> calls;
+    std::vector<RecordedCall> calls;
 
     // The calls of `informationClass` that were changes, or questions.
-    std::vector<InformationCall> Calls(bool set, int informationClass) const {
-        std::vector<InformationCall> found;
+    std::vector<RecordedCall> Calls(bool set, int informationClass) const {
+        std::vector<RecordedCall> found;
         for (const auto& call : calls)
             if (call.set == set && call.informationClass == informationClass) found.push_back(call);
         return found;
@@ -107,7 +107,7 @@ private:
 
     static long Query(HANDLE entry, void* io, void* information, unsigned long length, int informationClass) {
         FileSystemAnswers& self = *current_;
-        InformationCall call{false, informationClass, NameOf(entry)};
+        RecordedCall call{false, informationClass, NameOf(entry)};
         const auto answer = self.queryAnswers.find(informationClass);
         if (answer == self.queryAnswers.end()) RunOnce(self.beforeQuery, informationClass);
         call.status = answer != self.queryAnswers.end()
@@ -120,7 +120,7 @@ private:
 
     static long Set(HANDLE entry, void* io, void* information, unsigned long length, int informationClass) {
         FileSystemAnswers& self = *current_;
-        InformationCall call{true, informationClass, NameOf(entry)};
+        RecordedCall call{true, informationClass, NameOf(entry)};
         std::optional<long> answer;
         if (const auto it = self.setAnswers.find(informationClass); it != self.setAnswers.end()) answer = it->second;
         if (informationClass == win32::kFileRenameInformation || informationClass == win32::kFileRenameInformationEx) {

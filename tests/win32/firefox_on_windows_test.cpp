@@ -41,7 +41,7 @@ protected:
                 EXPECT_TRUE(call.entry.ends_with(L"\\firefox.js.tmp")) << Utf8(call.entry);
     }
     // The last rename, which put the file in place.
-    std::optional<InformationCall> LastRename() const {
+    std::optional<RecordedCall> LastRename() const {
         for (auto call = answers.calls.rbegin(); call != answers.calls.rend(); ++call)
             if (call->set && (call->informationClass == win32::kFileRenameInformation ||
                               call->informationClass == win32::kFileRenameInformationEx))
