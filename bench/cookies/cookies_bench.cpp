@@ -72,9 +72,10 @@ int CountFiles(const std::wstring& folder) {
 //     GetFileInformationByHandleEx (FileNameInfo: not a volume's root);
 //   the listing: GetFileInformationByHandleEx (FileFullDirectoryRestartInfo, then
 //     FileFullDirectoryInfo) into 64 KiB;
-//   each file: NtCreateFile relative to the folder's handle (DELETE | FILE_WRITE_ATTRIBUTES,
-//     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT),
-//     NtQueryObject (its full name, compared with the folder's and its own name), the
+//   each entry: NtCreateFile relative to the folder's handle (DELETE | FILE_READ_ATTRIBUTES |
+//     FILE_WRITE_ATTRIBUTES, FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT), whatever the
+//     listing said of it, NtQueryInformationFile (FileBasicInformation: no reparse point, no
+//     folder), NtQueryObject (its full name, compared with the folder's and its own name), the
 //     disposition (NtSetInformationFile with FileDispositionInformationEx and POSIX semantics,
 //     and where the system does not know that class, SetFileInformationByHandle with
 //     FileDispositionInfo), and for a read-only file SetFileInformationByHandle (FileBasicInfo,
@@ -139,7 +140,7 @@ int DeleteWithSafeCalls(const std::wstring& path) {
     int refused = 0;
     ForEachListed(folder, listing, [&](const FILE_FULL_DIR_INFO& record) {
         const std::wstring name(record.FileName, record.FileNameLength / sizeof(WCHAR));
-        if (!(record.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        if (name != L"." && name != L"..") {
             UNICODE_STRING unicode{static_cast<USHORT>(name.size() * sizeof(WCHAR)),
                                    static_cast<USHORT>(name.size() * sizeof(WCHAR)),
                                    const_cast<PWSTR>(name.data())};
@@ -148,14 +149,17 @@ int DeleteWithSafeCalls(const std::wstring& path) {
             IO_STATUS_BLOCK io{};
             HANDLE entry = nullptr;
             const NTSTATUS status = NtCreateFile(
-                &entry, DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-                FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
-                    FILE_SYNCHRONOUS_IO_NONALERT,
-                nullptr, 0);
+                &entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
+                nullptr, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
             if (NT_SUCCESS(status)) {
-                const std::wstring full = FullName(entry, nameBuffer);
-                if (full.size() == folderName.size() + 1 + name.size() &&
+                FILE_BASIC_INFORMATION basicInformation{};
+                const bool plain =
+                    NT_SUCCESS(NtQueryInformationFile(entry, &io, &basicInformation, sizeof basicInformation,
+                                                      FileBasicInformation)) &&
+                    !(basicInformation.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+                const std::wstring full = plain ? FullName(entry, nameBuffer) : std::wstring();
+                if (plain && full.size() == folderName.size() + 1 + name.size() &&
                     CompareStringOrdinal(full.data() + folderName.size() + 1, static_cast<int>(name.size()),
                                          name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
                     if (!MarkForDeletion(entry)) {

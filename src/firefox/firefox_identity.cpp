@@ -71,20 +71,20 @@ Text NormaliseFirefoxFolder(TextBox& edit) {
     return folder;
 }
 
-// The temporary file takes the defaults file's place only whole: a refusal leaves the defaults
-// file as it was. Windows will not replace a read-only file but some file systems would, so the
-// attribute is asked first and answered the way Windows does.
-void PutInPlace(FileSystem& files, ReplacementFile& temporaryFile, const Text& defaultsFile) {
-    if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
-    temporaryFile.PutInPlace();
-}
-
 // What stands in the temporary file's place and is not an old temporary file that the run may
 // remove: a link, a folder, a file with another name besides.
 Text ForeignTemporaryEntryMessage(const Text& temporaryFile) {
     return "На месте временного файла «" + temporaryFile +
            "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите его и "
            "повторите попытку.";
+}
+
+// The new file went into another folder than the one it was made in: another program made the
+// folder's path lead elsewhere while it moved into place.
+Text MovedElsewhereMessage(const Text& defaultsFile) {
+    return "Папку файла «" + defaultsFile +
+           "» подменили во время записи: новый файл оказался в другой папке. Проверьте папку и повторите "
+           "попытку.";
 }
 
 // Every Firefox since 4.0 keeps its own defaults in omni.ja and reads each *.js file of
@@ -104,8 +104,10 @@ public:
     void Close() override {}
 };
 
-std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& defaultsFile, bool exists) {
-    if (exists) return files.OpenForReading(defaultsFile);
+// The old file is read from the folder the temporary file was made in, whatever its path leads to
+// by now.
+std::unique_ptr<InputFile> OpenDefaults(ReplacementFile& output, bool exists) {
+    if (exists) return output.OpenTarget();
     return std::make_unique<NoDefaultsFile>();
 }
 
@@ -120,8 +122,9 @@ using LineRule = std::function<void(LineReader&, LineWriter&)>;
 
 // Writes the defaults file anew through a temporary file beside it that is the program's own
 // (FileSystem::CreateReplacement): `rule` copies the old file's lines (none when it does not
-// exist) into it, and it takes the old file's place in one step. False, with the message shown
-// and nothing changed, when something else stands in the temporary file's place.
+// exist) into it, and it takes the old file's place in one step. False, with the message shown,
+// when something else stands in the temporary file's place (nothing is changed then), or when the
+// new file went into another folder than the one it was made in.
 bool RewriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder, bool defaultsExists,
                          const LineRule& rule) {
     const Text defaultsFile = DefaultsFileOf(folder);
@@ -135,7 +138,7 @@ bool RewriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder
         dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
         return false;
     }
-    const std::unique_ptr<InputFile> input = OpenDefaults(files, defaultsFile, defaultsExists);
+    const std::unique_ptr<InputFile> input = OpenDefaults(*output, defaultsExists);
 
     LineReader reader(*input);
     LineWriter writer(*output);
@@ -143,8 +146,10 @@ bool RewriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder
     writer.Close();
     input->Close();
 
-    PutInPlace(files, *output, defaultsFile);
-    return true;
+    // Only whole: a refusal leaves the defaults file as it was.
+    if (output->PutInPlace()) return true;
+    dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
+    return false;
 }
 
 // Writes nowhere: for reading the lines a rule would keep without writing them.
@@ -167,13 +172,11 @@ RemovedLines ScanIdentityLines(FileSystem& files, const Text& defaultsFile) {
 
 // Removes the defaults file as the entry itself. False when it is no plain file (a link, a
 // reparse point), which is then left for the rewrite to replace.
-bool RemoveDefaultsFile(FileSystem& files, Directory& directory, const Text& folder) {
-    const Text defaultsFile = DefaultsFileOf(folder);
-    // The folder would clear the attribute to remove the file; Windows refuses, and so does this.
-    if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
+bool RemoveDefaultsFile(Directory& directory, const Text& folder) {
     const std::unique_ptr<Folder> pref = directory.OpenFolder(DefaultsFolderOf(folder));
     if (!pref) throw IoError(kPathNotFound);
-    switch (pref->RemoveFile(u"firefox.js")) {
+    // Windows refuses to remove a read-only file, and so does this, as Apply refuses to replace it.
+    switch (pref->RemoveFile(u"firefox.js", ReadOnlyFiles::Refused)) {
         case Removal::Removed:
         case Removal::Missing: return true;
         case Removal::Refused: throw IoError(kAccessDenied);
@@ -233,7 +236,7 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
     // Velmora made this file in an installation that ships none: with its lines gone, so goes
     // the file, and the installation is as it was found.
     const bool removeWhenEmpty = !found.kept && files.FileExists(folder + "omni.ja");
-    if (!removeWhenEmpty || !RemoveDefaultsFile(files, directory, folder)) {
+    if (!removeWhenEmpty || !RemoveDefaultsFile(directory, folder)) {
         const bool written =
             RewriteDefaultsFile(files, dialogs, folder, true,
                                 [](LineReader& reader, LineWriter& writer) { RemoveIdentityLines(reader, writer); });

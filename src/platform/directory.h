@@ -26,6 +26,9 @@ enum class Removal {
                 // itself: never followed, and neither it nor what it leads to is changed
 };
 
+// What a removal does with a file that does not delete as it is because it is read-only.
+enum class ReadOnlyFiles { Cleared, Refused };
+
 // An open folder. Every name it is given is looked up directly inside the folder it was opened
 // as, never in a subfolder, a parent or a link's target, not even a link that has since taken the
 // folder's path. Releasing it closes it.
@@ -45,14 +48,17 @@ public:
     // those still there. Never throws.
     virtual void Restart() = 0;
 
-    // Removes the file that `name` names directly inside this folder, whatever its attributes: one
-    // that does not delete as it is (read-only) has its read-only, hidden, system and archive
-    // attributes cleared and is tried once more, and keeps them cleared if it stays. A name that
-    // cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or NUL) is
-    // Refused before anything is looked up. The check that the entry is the file itself, and the
-    // removal, act on one and the same opened entry, so a name swapped for a link in between is
-    // never followed. Never throws.
-    virtual Removal RemoveFile(std::u16string_view name) = 0;
+    // Removes the file that `name` names directly inside this folder. With ReadOnlyFiles::Cleared,
+    // whatever its attributes: one that does not delete as it is (read-only) has its read-only,
+    // hidden, system and archive attributes cleared and is tried once more, and keeps them cleared
+    // if it stays. With ReadOnlyFiles::Refused, a read-only file is Refused and keeps everything.
+    // A name that cannot name an entry by itself (empty, ".", "..", or holding a backslash, '/' or
+    // NUL) is Refused before anything is looked up. The check that the entry is the file itself
+    // (what it is and whether it is read-only), and the removal, act on one and the same opened
+    // entry, so a name swapped for a link in between is never followed, and nothing read of the
+    // entry before it was opened counts. Never throws.
+    virtual Removal RemoveFile(std::u16string_view name, ReadOnlyFiles readOnly) = 0;
+    Removal RemoveFile(std::u16string_view name) { return RemoveFile(name, ReadOnlyFiles::Cleared); }
 
     // Clears the read-only, hidden, system and archive attributes of the file or subfolder that
     // `name` names directly inside this folder, and answers true. False, with nothing changed, when

@@ -1,6 +1,6 @@
 #pragma once
 // The file operations the Firefox rewrite needs: raw byte streams over whole files, the
-// existence and read-only tests, and a replacement file that is the program's own from its
+// existence tests, and a replacement file that is the program's own from its
 // creation to the one step that puts it in place. Paths are the program's text
 // joined by plain concatenation; nothing here normalises them. File content is bytes, never
 // converted. The Win32 implementation is platform/win32/files_win32.h; tests use an in-memory
@@ -57,19 +57,30 @@ public:
 };
 
 // A new file that is to take the place of another (FileSystem::CreateReplacement), held through
-// its own handle from its creation on. Write appends as OutputFile's does; Close makes what was
-// written durable and ends the writing, but keeps the file open, by this owner alone, for
-// PutInPlace. Destroying it before PutInPlace has succeeded removes the file through that same
-// handle, never by a name that something else may have taken since, ignoring any failure.
+// its own handle from its creation on, with the folder that holds both. Write appends as
+// OutputFile's does; Close makes what was written durable and ends the writing, but keeps the file
+// open, by this owner alone, for PutInPlace. Destroying it before PutInPlace has succeeded removes
+// the file through that same handle, never by a name that something else may have taken since,
+// ignoring any failure.
 class ReplacementFile : public OutputFile {
 public:
+    // Opens the target for reading, looked up in the folder this file was made in, not by its
+    // path: a folder that another program has put in that path since is not read. A target that
+    // is a link is read through it. While it is open, others may read it but not write, delete or
+    // move it. Throws IoError with the system's code when that fails (2 for a missing target, 32
+    // when it is open for writing elsewhere).
+    virtual std::unique_ptr<InputFile> OpenTarget() = 0;
+
     // Closes the writing if Close has not, then puts the file in the place of the target named at
     // its creation, in one step, through its own handle: afterwards the target has this file's
     // content and the temporary name is gone; when it throws, the target is as it was. A target
     // that is a link is replaced as itself: what it leads to is never written. Returns once the
-    // content is on the disk. Throws IoError with the system's code when the system refuses (5 for
-    // a target that another program holds open, or a folder).
-    virtual void PutInPlace() = 0;
+    // content is on the disk. Throws IoError with the system's code when the system refuses: 5 for
+    // a target that is read-only or a folder, 32 for one that another program holds open so that
+    // it cannot be replaced. True when the file, once in place, is in the folder it was made in,
+    // as its own handle tells; false when it went elsewhere (the folder's path led to another
+    // folder while it moved), where it stays.
+    [[nodiscard]] virtual bool PutInPlace() = 0;
 };
 
 class FileSystem {
@@ -101,10 +112,6 @@ public:
     // delete or move it. Throws IoError with the system's code when that fails (2 for a
     // missing file, 32 when the file is open for writing elsewhere).
     virtual std::unique_ptr<InputFile> OpenForReading(const Text& path) = 0;
-
-    // True when `path` names an existing entry with the read-only attribute. False for any
-    // other entry and for a path that names nothing or that the system refuses; never throws.
-    virtual bool IsReadOnly(const Text& path) = 0;
 };
 
 }  // namespace velmora

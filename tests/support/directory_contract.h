@@ -171,6 +171,36 @@ TYPED_TEST_P(DirectoryContract, RemoveFileRemovesAFileWhateverItsAttributesAndLe
     EXPECT_EQ(env.ContentOf(u"held.txt"), std::nullopt);
 }
 
+// Asked to refuse read-only files, the removal leaves a file that is read-only by any other
+// attribute as well, untouched, and removes the others as ever.
+TYPED_TEST_P(DirectoryContract, RemoveFileRefusingReadOnlyFilesLeavesThemWhole) {
+    auto& env = this->environment;
+    const struct {
+        const char16_t* name;
+        unsigned attributes;
+        Removal removal;
+    } cases[] = {
+        {u"read-only.txt", kReadOnly, Removal::Refused},
+        {u"read-only hidden system.txt", kReadOnly | kHidden | kSystem, Removal::Refused},
+        {u"hidden system.txt", kHidden | kSystem, Removal::Removed},
+        {u"plain.txt", 0, Removal::Removed},
+    };
+    for (const auto& c : cases) env.MakeFile(c.name, "x", c.attributes);
+    const auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    for (const auto& c : cases) {
+        EXPECT_EQ(folder->RemoveFile(c.name, ReadOnlyFiles::Refused), c.removal) << this->Shown(c.name);
+        if (c.removal == Removal::Refused) {
+            EXPECT_EQ(env.ContentOf(c.name), "x") << this->Shown(c.name);
+            EXPECT_EQ(env.AttributesOf(c.name), c.attributes) << this->Shown(c.name);
+        } else {
+            EXPECT_EQ(env.ContentOf(c.name), std::nullopt) << this->Shown(c.name);
+        }
+    }
+    env.MakeFolder(u"sub", 0);
+    EXPECT_EQ(folder->RemoveFile(u"sub", ReadOnlyFiles::Refused), Removal::Folder);
+}
+
 // A listing started again shows what is still there: what was removed is gone, and a file that
 // another program holds while sharing its deletion is there exactly as long as the system keeps it
 // (under Wine until its last handle closes). Whether an entry made since shows is the system's
@@ -273,7 +303,8 @@ TYPED_TEST_P(DirectoryContract, ClearAttributesClearsFilesAndSubfolders) {
 REGISTER_TYPED_TEST_SUITE_P(DirectoryContract, ListsEveryEntryByItsExactName, OpensOnlyAFolderBelowAVolumeRoot,
                             RemoveFileRemovesTheNamedFileAndNothingElse,
                             RemoveFileRemovesAFileWhateverItsAttributesAndLeavesWhatItMayNot,
-                            RestartListsWhatIsStillThere, ANameThatIsNoEntryByItselfIsRefusedUntouched,
-                            ALinkIsNeverFollowed, ClearAttributesClearsFilesAndSubfolders);
+                            RemoveFileRefusingReadOnlyFilesLeavesThemWhole, RestartListsWhatIsStillThere,
+                            ANameThatIsNoEntryByItselfIsRefusedUntouched, ALinkIsNeverFollowed,
+                            ClearAttributesClearsFilesAndSubfolders);
 
 }  // namespace velmora::testing

@@ -34,7 +34,7 @@ inline void ReplaceWhole(FileSystem& files, const Text& temporary, const Text& t
     auto out = files.CreateReplacement(temporary, target);
     ASSERT_TRUE(out) << "no replacement file";
     out->Write(bytes.data(), bytes.size());
-    out->PutInPlace();
+    EXPECT_TRUE(out->PutInPlace()) << "in the folder it was made in";
 }
 
 inline std::string ReadWhole(FileSystem& files, const Text& path, std::size_t chunk = 4096) {
@@ -112,7 +112,7 @@ TYPED_TEST_P(FileSystemContract, AReplacementIsANewFileThatTakesTheTargetsPlaceW
     out->Close();
     out->Close();
     EXPECT_EQ(env.ContentOf(target), "old") << "nothing in place before PutInPlace";
-    out->PutInPlace();
+    EXPECT_TRUE(out->PutInPlace());
     EXPECT_EQ(env.ContentOf(target), std::string("ab\0c\r\n", 6));
     EXPECT_EQ(env.ContentOf(temporary), std::nullopt);
     out.reset();
@@ -142,14 +142,15 @@ TYPED_TEST_P(FileSystemContract, AReplacementDroppedBeforeItIsInPlaceGoes) {
         auto holder = env.HoldOpenForWriting(target);
         auto out = this->files.CreateReplacement(temporary, target);
         ASSERT_TRUE(out);
-        EXPECT_EQ(IoErrorCodeOf([&] { out->PutInPlace(); }), 5u) << "a target held open is not replaced";
+        EXPECT_EQ(IoErrorCodeOf([&] { static_cast<void>(out->PutInPlace()); }), 32u)
+            << "a target held open is not replaced";
         EXPECT_EQ(env.ContentOf(target), "old");
     }
     EXPECT_EQ(env.ContentOf(temporary), std::nullopt);
     env.MakeFolder(env.Path("folder"));
     auto out = this->files.CreateReplacement(env.Path("folder.tmp"), env.Path("folder"));
     ASSERT_TRUE(out);
-    EXPECT_EQ(IoErrorCodeOf([&] { out->PutInPlace(); }), 5u) << "a folder is not replaced";
+    EXPECT_EQ(IoErrorCodeOf([&] { static_cast<void>(out->PutInPlace()); }), 5u) << "a folder is not replaced";
     out.reset();
     EXPECT_EQ(env.ContentOf(env.Path("folder.tmp")), std::nullopt);
 }
@@ -308,23 +309,67 @@ TYPED_TEST_P(FileSystemContract, OpenFilesShareReadingOnlyUntilClosed) {
     ASSERT_TRUE(out);
     EXPECT_EQ(IoErrorCodeOf([&] { this->files.OpenForReading(path + ".tmp"); }), 32u);
     out->Write("x", 1);
-    out->PutInPlace();
+    EXPECT_TRUE(out->PutInPlace());
     auto in = this->files.OpenForReading(path);
     out = this->files.CreateReplacement(path + ".tmp", path);
     ASSERT_TRUE(out);
-    EXPECT_EQ(IoErrorCodeOf([&] { out->PutInPlace(); }), 5u) << "a file being read is not replaced";
+    EXPECT_EQ(IoErrorCodeOf([&] { static_cast<void>(out->PutInPlace()); }), 32u) << "a file being read is not replaced";
     in.reset();
     out.reset();
     EXPECT_EQ(ReadWhole(this->files, path), "x");
 }
 
-TYPED_TEST_P(FileSystemContract, IsReadOnlyOnlyForReadOnlyEntries) {
+// A read-only target is refused as Windows refuses it, with the system's code, and stays as it was;
+// the replacement goes when dropped, and one made once the attribute is gone takes its place.
+TYPED_TEST_P(FileSystemContract, AReadOnlyTargetIsRefusedAndStays) {
     auto& env = this->environment;
-    env.MakeFile(env.Path("a.js"), "x");
-    EXPECT_FALSE(this->files.IsReadOnly(env.Path("a.js")));
-    env.SetReadOnly(env.Path("a.js"), true);
-    EXPECT_TRUE(this->files.IsReadOnly(env.Path("a.js")));
-    EXPECT_FALSE(this->files.IsReadOnly(env.Path("missing.js")));
+    const Text temporary = env.Path("firefox.js.tmp");
+    const Text target = env.Path("firefox.js");
+    env.MakeFile(target, "old");
+    env.SetReadOnly(target, true);
+    {
+        auto out = this->files.CreateReplacement(temporary, target);
+        ASSERT_TRUE(out);
+        out->Write("new", 3);
+        EXPECT_EQ(IoErrorCodeOf([&] { static_cast<void>(out->PutInPlace()); }), 5u);
+        EXPECT_EQ(env.ContentOf(target), "old");
+    }
+    EXPECT_EQ(env.ContentOf(temporary), std::nullopt);
+    env.SetReadOnly(target, false);
+    ReplaceWhole(this->files, temporary, target, "new");
+    EXPECT_EQ(env.ContentOf(target), "new");
+}
+
+// The replacement reads its target as it was before anything was put in place: the bytes, through
+// a link to what it leads to, and the system's code for a missing one or one held for writing.
+TYPED_TEST_P(FileSystemContract, OpenTargetReadsTheTargetOrRefusesWithTheSystemCode) {
+    auto& env = this->environment;
+    const auto readTarget = [&](const Text& target) {
+        auto out = this->files.CreateReplacement(target + ".tmp", target);
+        EXPECT_TRUE(out);
+        if (!out) return std::string();
+        auto in = out->OpenTarget();
+        std::string bytes(100, '\0');
+        bytes.resize(in->Read(bytes.data(), bytes.size()));
+        in->Close();
+        return bytes;
+    };
+    env.MakeFile(env.Path("firefox.js"), std::string("old\0bytes", 9));
+    EXPECT_EQ(readTarget(env.Path("firefox.js")), std::string("old\0bytes", 9));
+    env.MakeFile(env.Path("outside.txt"), "outside");
+    env.MakeFolder(env.Path("linked"));
+    env.MakeSymlink(env.Path("linked\\firefox.js"), env.Path("outside.txt"));
+    EXPECT_EQ(readTarget(env.Path("linked\\firefox.js")), "outside");
+    EXPECT_EQ(env.ContentOf(env.Path("outside.txt")), "outside");
+
+    auto out = this->files.CreateReplacement(env.Path("missing.js.tmp"), env.Path("missing.js"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(IoErrorCodeOf([&] { out->OpenTarget(); }), 2u);
+    env.MakeFile(env.Path("held.js"), "held");
+    auto holder = env.HoldOpenForWriting(env.Path("held.js"));
+    out = this->files.CreateReplacement(env.Path("held.js.tmp"), env.Path("held.js"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(IoErrorCodeOf([&] { out->OpenTarget(); }), 32u);
 }
 
 REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverItsTimeStamp, FolderExistsOnlyForFolders,
@@ -334,6 +379,7 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverIt
                             ATemporaryPlaceHeldByALinkOrFolderIsRefusedWithNothingChanged,
                             PutInPlaceReplacesALinkAndNotWhatItLeadsTo, OpenForReadingReadsTheBytesThenZero,
                             SeekMovesTheReadPosition, OpenForReadingRefusesWithTheSystemCode,
-                            OpenFilesShareReadingOnlyUntilClosed, IsReadOnlyOnlyForReadOnlyEntries);
+                            OpenFilesShareReadingOnlyUntilClosed, AReadOnlyTargetIsRefusedAndStays,
+                            OpenTargetReadsTheTargetOrRefusesWithTheSystemCode);
 
 }  // namespace velmora::testing

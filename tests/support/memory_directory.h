@@ -139,7 +139,8 @@ private:
             next_ = 0;
         }
 
-        Removal RemoveFile(std::u16string_view name) override {
+        using Folder::RemoveFile;
+        Removal RemoveFile(std::u16string_view name, ReadOnlyFiles readOnly) override {
             owner_.touched_.emplace_back(name);
             if (!IsNameByItself(name)) return Removal::Refused;
             auto& entries = owner_.folders_.at(key_);
@@ -149,6 +150,7 @@ private:
             if (entry.kind == Entry::Kind::Link) return Removal::Elsewhere;
             if (entry.denied || entry.holders > 0) return Removal::Refused;
             if (entry.kind == Entry::Kind::Folder) return Removal::Folder;
+            if (readOnly == ReadOnlyFiles::Refused && (entry.attributes & kReadOnly)) return Removal::Refused;
             if (entry.sharers > 0) {
                 it->second.deleted = true;  // listed until the last sharer closes it
                 return Removal::Removed;

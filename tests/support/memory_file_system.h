@@ -62,6 +62,7 @@ public:
     void FailCloseWith(std::uint32_t code) { closeFailure_ = code; }
     void FailReplaceWith(std::uint32_t code) { replaceFailure_ = code; }
 
+
     // Looking at the outcome.
     std::optional<std::string> ContentOf(const Text& path) const {
         const auto it = files_.find(Resolved(path));
@@ -104,11 +105,6 @@ public:
         return std::make_unique<MemoryInputFile>(*this, node);
     }
 
-    bool IsReadOnly(const Text& path) override {
-        const auto it = files_.find(Resolved(path));
-        return it != files_.end() && it->second->readOnly;
-    }
-
 private:
     struct Node {
         std::string bytes;
@@ -144,7 +140,11 @@ private:
             closeFailure_ = files_.closeFailure_;
             if (closeFailure_) throw IoError(*closeFailure_);
         }
-        void PutInPlace() override {
+        std::unique_ptr<InputFile> OpenTarget() override {
+            // The folder here is the one its path names: no other program swaps it.
+            return files_.OpenForReading(target_);
+        }
+        bool PutInPlace() override {
             Close();
             if (closeFailure_) throw IoError(*closeFailure_);
             if (files_.replaceFailure_) throw IoError(*files_.replaceFailure_);
@@ -152,12 +152,13 @@ private:
             const Text seen = files_.Resolved(target_);
             if (files_.folders_.count(seen)) throw IoError(kAccessDenied);
             const auto existing = files_.files_.find(seen);
-            if (existing != files_.files_.end() && (existing->second->readOnly || existing->second->InUse()))
-                throw IoError(kAccessDenied);
+            if (existing != files_.files_.end() && existing->second->readOnly) throw IoError(kAccessDenied);
+            if (existing != files_.files_.end() && existing->second->InUse()) throw IoError(kSharingViolation);
             files_.symlinks_.erase(target_);
             files_.files_[target_] = node_;
             files_.files_.erase(path_);
             Release();
+            return true;  // no other program moves a folder here
         }
 
     private:

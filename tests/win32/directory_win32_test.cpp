@@ -10,6 +10,7 @@
 #include "../support/directory_contract.h"
 #include "../support/win32_scratch.h"
 #include "platform/win32/wide.h"
+#include "file_system_answers.h"
 #include "unix_side.h"
 
 namespace velmora::testing {
@@ -133,6 +134,10 @@ private:
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DirectoryContract, Win32Environment);
 
+// The same folders with the answers that a FAT32 or exFAT volume gives on Windows (no attribute
+// tag, no POSIX deletion): the cookie cleaner's folders keep the contract there as well.
+INSTANTIATE_TYPED_TEST_SUITE_P(Fat, DirectoryContract, OnFat<Win32Environment>);
+
 class Win32FolderTest : public ::testing::Test {
 protected:
     std::unique_ptr<Folder> Open() { return OpenScratchFolder(env); }
@@ -229,6 +234,30 @@ class Win32FolderOnRealFiles : public Win32FolderTest {
 protected:
     void SetUp() override {}
 };
+
+// What the listing said of an entry counts for nothing: one listed as a plain file that its own
+// handle tells to be a reparse point (on Windows, a symbolic link that took its place after the
+// listing) is neither removed nor changed.
+TEST_F(Win32FolderOnRealFiles, AnEntryListedAsAFileThatIsALinkOnceOpenedIsLeftAlone) {
+    env.MakeFile(u"cookie.txt", "kept", FILE_ATTRIBUTE_HIDDEN);
+    const auto folder = Open();
+    ASSERT_TRUE(folder);
+    std::u16string name;
+    while (folder->Next(name) && name != u"cookie.txt") {
+    }
+    ASSERT_EQ(name, u"cookie.txt") << "listed as a file just before";
+    FileSystemAnswers answers;
+    answers.adjustQuery = [](int informationClass, void* information) {
+        if (informationClass == win32::kFileBasicInformation)
+            static_cast<FILE_BASIC_INFORMATION*>(information)->FileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    };
+    EXPECT_EQ(folder->RemoveFile(name), Removal::Elsewhere);
+    EXPECT_EQ(folder->RemoveFile(name, ReadOnlyFiles::Refused), Removal::Elsewhere);
+    EXPECT_FALSE(folder->ClearAttributes(name));
+    EXPECT_EQ(env.ContentOf(u"cookie.txt"), "kept");
+    EXPECT_EQ(env.AttributesOf(u"cookie.txt"), static_cast<unsigned>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(answers.Calls(false, win32::kFileBasicInformation).empty()) << "asked of the opened entry";
+}
 
 // A hard link is a name of the folder's own: it goes, and the file keeps its other name.
 TEST_F(Win32FolderOnRealFiles, AHardLinkGoesAndItsFileStaysBehindItsOtherName) {

@@ -35,20 +35,21 @@ bool IsNameByItself(std::u16string_view name) {
 
 // Clears the read-only, hidden, system and archive attributes of an opened entry.
 bool ClearThrough(HANDLE entry) {
-    FILE_BASIC_INFO basic{};  // times of zero are left as they are
+    FILE_BASIC_INFORMATION basic{};  // times of zero are left as they are
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
+    return NT_SUCCESS(SetInformation(entry, &basic, sizeof(basic), kFileBasicInformation));
 }
 
 }  // namespace
 
 Win32Folder::Win32Folder(UniqueFileHandle folder, std::wstring fullName)
-    : folder_(std::move(folder)), fullName_(std::move(fullName)) {}
+    : folder_(std::move(folder)), check_(std::move(fullName)) {}
 
 std::unique_ptr<Win32Folder> Win32Folder::Open(const Text& path) {
     if (path.find('\0') != Text::npos) return nullptr;  // the system would see only its start
     UniqueFileHandle folder;
-    if (!NT_SUCCESS(OpenFolderAt(WideFromUtf8(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, folder))) return nullptr;
+    if (!NT_SUCCESS(OpenFolderAt(WideFromUtf8(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, folder)))
+        return nullptr;
     std::wstring fullName;
     std::vector<unsigned char> buffer;
     if (!FullNameOf(folder.get(), fullName, buffer) || fullName.empty() || IsVolumeRoot(folder.get(), fullName))
@@ -68,8 +69,6 @@ bool Win32Folder::Next(std::u16string& name) {
                 break;
             }
             name.assign(reinterpret_cast<const char16_t*>(record->FileName), record->FileNameLength / sizeof(WCHAR));
-            lastName_ = name;
-            lastAttributes_ = record->FileAttributes;
             const std::size_t next = record->NextEntryOffset;
             if (next == 0 || next > capacity - position_ || next % alignof(FILE_FULL_DIR_INFO) != 0)
                 pending_ = false;
@@ -97,44 +96,23 @@ bool Win32Folder::Next(std::u16string& name) {
 void Win32Folder::Restart() {
     started_ = ended_ = pending_ = false;
     position_ = 0;
-    lastName_.clear();
 }
 
 long Win32Folder::OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const {
     return OpenInFolder(folder_.get(), name, access, kShareAll, FILE_OPEN, options, entry);
 }
 
-bool Win32Folder::IsItself(HANDLE entry, std::u16string_view name) {
-    return FullNameOf(entry, entryName_, nameBuffer_) && IsNameInFolder(entryName_, fullName_, name);
-}
-
-Win32Folder::Kind Win32Folder::Inspect(HANDLE entry, std::u16string_view name) {
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof(tag))) return Kind::Unknown;
-    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::Elsewhere;
-    if (!IsItself(entry, name)) return Kind::Elsewhere;
-    return (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Subfolder : Kind::File;
-}
-
-Removal Win32Folder::RemoveFile(std::u16string_view name) {
+Removal Win32Folder::RemoveFile(std::u16string_view name, ReadOnlyFiles readOnly) {
     if (!IsNameByItself(name)) return Removal::Refused;
-    // When the listing has just said what the entry is, the opened entry is asked only for its full
-    // name: one call fewer per file. Anything put in the entry's place since is opened as itself
-    // all the same (no reparse point is followed), a folder does not open as a file, and under Wine
-    // a link's target still fails the full name.
-    const bool listed = name == lastName_;
-    if (listed && (lastAttributes_ & FILE_ATTRIBUTE_REPARSE_POINT)) return Removal::Elsewhere;
-    if (listed && (lastAttributes_ & FILE_ATTRIBUTE_DIRECTORY)) return Removal::Folder;
-    const DWORD access = listed ? DELETE : DELETE | FILE_READ_ATTRIBUTES;
-    const ULONG options = listed ? FILE_NON_DIRECTORY_FILE : 0;
     // With the right to clear a read-only file's attributes through the same entry, unless the
     // file grants deletion alone.
+    constexpr DWORD kAccess = DELETE | FILE_READ_ATTRIBUTES;
     UniqueFileHandle entry;
-    bool mayClear = true;
-    NTSTATUS status = OpenEntry(name, access | FILE_WRITE_ATTRIBUTES, options, entry);
-    if (status == kAccessDenied) {
+    bool mayClear = readOnly == ReadOnlyFiles::Cleared;
+    NTSTATUS status = OpenEntry(name, kAccess | (mayClear ? FILE_WRITE_ATTRIBUTES : 0), 0, entry);
+    if (status == kAccessDenied && mayClear) {
         mayClear = false;
-        status = OpenEntry(name, access, options, entry);
+        status = OpenEntry(name, kAccess, 0, entry);
     }
     if (status == kFileIsADirectory) return Removal::Folder;
     if (!NT_SUCCESS(status)) {
@@ -142,14 +120,14 @@ Removal Win32Folder::RemoveFile(std::u16string_view name) {
                              status == kDeletePending;
         return missing ? Removal::Missing : Removal::Refused;
     }
-    const Kind kind =
-        listed ? (IsItself(entry.get(), name) ? Kind::File : Kind::Elsewhere) : Inspect(entry.get(), name);
-    switch (kind) {
-        case Kind::Elsewhere: return Removal::Elsewhere;
-        case Kind::Subfolder: return Removal::Folder;  // an empty one would go with the disposition below
-        case Kind::Unknown: return Removal::Refused;
-        case Kind::File: break;
+    DWORD attributes = 0;
+    switch (check_.Identify(entry.get(), name, Names::Any, &attributes)) {
+        case EntryKind::Elsewhere: return Removal::Elsewhere;
+        case EntryKind::Folder: return Removal::Folder;  // an empty one would go with the disposition below
+        case EntryKind::Unknown: return Removal::Refused;
+        case EntryKind::File: break;
     }
+    if (readOnly == ReadOnlyFiles::Refused && (attributes & FILE_ATTRIBUTE_READONLY)) return Removal::Refused;
     // Deleted when this handle closes, just below. A read-only file refuses until its attributes
     // are cleared, and keeps them cleared if it refuses still.
     const auto dispose = [&] { return MarkForDeletion(entry.get()) == ERROR_SUCCESS; };
@@ -163,8 +141,8 @@ bool Win32Folder::ClearAttributes(std::u16string_view name) {
     // No delete access: another program's handle that does not share deletion does not stand in
     // the way, as it does not for SetFileAttributesW.
     if (!NT_SUCCESS(OpenEntry(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, entry))) return false;
-    const Kind kind = Inspect(entry.get(), name);
-    return (kind == Kind::File || kind == Kind::Subfolder) && ClearThrough(entry.get());
+    const EntryKind kind = check_.Identify(entry.get(), name, Names::Any);
+    return (kind == EntryKind::File || kind == EntryKind::Folder) && ClearThrough(entry.get());
 }
 
 std::unique_ptr<Folder> Win32Directory::OpenFolder(const Text& path) { return Win32Folder::Open(path); }

@@ -2,8 +2,9 @@
 // Folders held by a handle of the folder itself. The listing reads that handle, and every entry is
 // opened relative to it by its UTF-16 name as listed (NtCreateFile with the folder as root: no
 // path is built, so no name can reach a parent or a subfolder), without following a reparse
-// point. Before anything is changed, the opened entry must be the entry itself: no reparse point,
-// and its full name the folder's own plus "\" and the name. Wine follows a Unix symbolic link
+// point. Before anything is changed, the opened entry must be the entry itself, as its own handle
+// tells (platform/win32/entry_win32.h's EntryCheck): no reparse point, and its full name the
+// folder's own plus "\" and the name; what the listing said of it counts for nothing. Wine follows a Unix symbolic link
 // even then and marks it as no reparse point, but the full name of what it opened is the link's
 // target, which that check refuses. The change goes through the same handle; under Wine a
 // deletion set through it is still carried out by path once the handle closes (see
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/directory.h"
+#include "platform/win32/entry_win32.h"
 #include "platform/win32/unique_handle.h"
 
 namespace velmora::win32 {
@@ -27,30 +29,21 @@ public:
 
     bool Next(std::u16string& name) override;
     void Restart() override;
-    Removal RemoveFile(std::u16string_view name) override;
+    using Folder::RemoveFile;
+    Removal RemoveFile(std::u16string_view name, ReadOnlyFiles readOnly) override;
     bool ClearAttributes(std::u16string_view name) override;
 
 private:
-    enum class Kind { File, Subfolder, Elsewhere, Unknown };
-
     Win32Folder(UniqueFileHandle folder, std::wstring fullName);
     // STATUS of opening `name` directly inside the folder (with NtCreateFile's `options` besides
     // those that keep it from following a reparse point); `entry` holds it on success.
     long OpenEntry(std::u16string_view name, DWORD access, ULONG options, UniqueFileHandle& entry) const;
-    // Whether the opened entry's full name is the folder's, a backslash and `name`.
-    bool IsItself(HANDLE entry, std::u16string_view name);
-    // What the opened entry is, Elsewhere unless it is the entry `name` itself.
-    Kind Inspect(HANDLE entry, std::u16string_view name);
 
     UniqueFileHandle folder_;
-    std::wstring fullName_;   // the folder's name in the system's object namespace
-    std::wstring entryName_;  // the last entry's, kept to reuse its memory
-    std::vector<unsigned char> nameBuffer_;
+    EntryCheck check_;                         // of entries against the folder's name in the system's object namespace
     std::vector<unsigned long long> listing_;  // FILE_FULL_DIR_INFO records, 8-byte aligned
     std::size_t position_ = 0;                 // byte offset of the next record not yet handed out
     bool pending_ = false;                     // listing_ holds records from position_ on
-    std::u16string lastName_;                  // the entry the listing gave last,
-    DWORD lastAttributes_ = 0;                 // and its attributes as the listing told them
     bool started_ = false;
     bool ended_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace velmora::win32 {
 
@@ -12,12 +13,16 @@ namespace {
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
 constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023);
 constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
-// The headers' FILE_INFORMATION_CLASS ends before this class, so a cast would give an
-// unspecified value; the bits are what the system reads.
-static_assert(sizeof(FILE_INFORMATION_CLASS) == sizeof(int));
-const auto kFileDispositionInformationEx = std::bit_cast<FILE_INFORMATION_CLASS>(64);
 constexpr ULONG kDispositionDelete = 0x1;
 constexpr ULONG kDispositionPosixSemantics = 0x2;
+
+// The headers' FILE_INFORMATION_CLASS ends before some of the classes asked for, so a cast would
+// give an unspecified value; the bits are what the system reads.
+static_assert(sizeof(FILE_INFORMATION_CLASS) == sizeof(int));
+FILE_INFORMATION_CLASS ClassOf(int informationClass) { return std::bit_cast<FILE_INFORMATION_CLASS>(informationClass); }
+
+InformationCall queryCall = nullptr;  // null: the system's own
+InformationCall setCall = nullptr;
 
 bool SameNoCase(const wchar_t* a, std::size_t aLength, const wchar_t* b, std::size_t bLength) {
     return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
@@ -73,6 +78,21 @@ long OpenInFolder(HANDLE folder, std::u16string_view name, DWORD access, DWORD s
     return status;
 }
 
+long OpenNamedInFolder(HANDLE folder, std::u16string_view name, DWORD access, DWORD share, UniqueFileHandle& entry) {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
+    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(WCHAR));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    const NTSTATUS status =
+        NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, FILE_OPEN,
+                     FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (NT_SUCCESS(status)) entry.reset(handle);
+    return status;
+}
+
 long OpenFolderAt(const std::wstring& path, DWORD access, UniqueFileHandle& folder) {
     constexpr NTSTATUS kObjectPathSyntaxBad = static_cast<NTSTATUS>(0xC000003B);
     UNICODE_STRING ntPath{};
@@ -81,32 +101,90 @@ long OpenFolderAt(const std::wstring& path, DWORD access, UniqueFileHandle& fold
     InitializeObjectAttributes(&attributes, &ntPath, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
     IO_STATUS_BLOCK io{};
     HANDLE handle = nullptr;
-    const NTSTATUS status = NtOpenFile(&handle, access | SYNCHRONIZE, &attributes, &io, kShareAll,
-                                       FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT);
+    const NTSTATUS status =
+        NtOpenFile(&handle, access | SYNCHRONIZE, &attributes, &io, kShareAll,
+                   FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT);
     RtlFreeUnicodeString(&ntPath);
     if (NT_SUCCESS(status)) folder.reset(handle);
     return status;
 }
 
+long SystemQueryInformation(HANDLE entry, void* io, void* information, unsigned long length, int informationClass) {
+    return NtQueryInformationFile(entry, static_cast<IO_STATUS_BLOCK*>(io), information, length,
+                                  ClassOf(informationClass));
+}
+
+long SystemSetInformation(HANDLE entry, void* io, void* information, unsigned long length, int informationClass) {
+    return NtSetInformationFile(entry, static_cast<IO_STATUS_BLOCK*>(io), information, length,
+                                ClassOf(informationClass));
+}
+
+long QueryInformation(HANDLE entry, void* information, unsigned long length, int informationClass) {
+    IO_STATUS_BLOCK io{};
+    return (queryCall ? queryCall : SystemQueryInformation)(entry, &io, information, length, informationClass);
+}
+
+long SetInformation(HANDLE entry, void* information, unsigned long length, int informationClass) {
+    IO_STATUS_BLOCK io{};
+    return (setCall ? setCall : SystemSetInformation)(entry, &io, information, length, informationClass);
+}
+
+ReplaceInformationCallsForTesting::ReplaceInformationCallsForTesting(InformationCall query, InformationCall set)
+    : query_(std::exchange(queryCall, query)), set_(std::exchange(setCall, set)) {}
+
+ReplaceInformationCallsForTesting::~ReplaceInformationCallsForTesting() {
+    queryCall = query_;
+    setCall = set_;
+}
+
+DWORD AttributesOf(HANDLE entry) {
+    FILE_BASIC_INFORMATION basic{};
+    if (!NT_SUCCESS(QueryInformation(entry, &basic, sizeof(basic), kFileBasicInformation)))
+        return INVALID_FILE_ATTRIBUTES;
+    return basic.FileAttributes;
+}
+
 DWORD LinkCountOf(HANDLE entry) {
-    FILE_STANDARD_INFO standard{};
-    if (!GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof(standard))) return 0;
+    FILE_STANDARD_INFORMATION standard{};
+    if (!NT_SUCCESS(QueryInformation(entry, &standard, sizeof(standard), kFileStandardInformation))) return 0;
     return standard.NumberOfLinks;
 }
 
+std::optional<std::uint64_t> FileNumberOf(HANDLE entry) {
+    FILE_INTERNAL_INFORMATION internal{};
+    if (!NT_SUCCESS(QueryInformation(entry, &internal, sizeof(internal), kFileInternalInformation)))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+}
+
+EntryCheck::EntryCheck(std::wstring folderName) : folderName_(std::move(folderName)) {}
+
+bool EntryCheck::IsNamed(HANDLE entry, std::u16string_view name) {
+    return FullNameOf(entry, entryName_, buffer_) && IsNameInFolder(entryName_, folderName_, name);
+}
+
+EntryKind EntryCheck::Identify(HANDLE entry, std::u16string_view name, Names names, DWORD* attributes) {
+    const DWORD told = AttributesOf(entry);
+    if (attributes) *attributes = told == INVALID_FILE_ATTRIBUTES ? 0 : told;
+    if (told == INVALID_FILE_ATTRIBUTES) return EntryKind::Unknown;
+    if ((told & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNamed(entry, name)) return EntryKind::Elsewhere;
+    if (told & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::Folder;
+    if (names == Names::OneOnly && LinkCountOf(entry) != 1) return EntryKind::Elsewhere;
+    return EntryKind::File;
+}
+
 DWORD MarkForDeletion(HANDLE entry) {
-    IO_STATUS_BLOCK io{};
     ULONG flags = kDispositionDelete | kDispositionPosixSemantics;
-    const NTSTATUS status = NtSetInformationFile(entry, &io, &flags, sizeof(flags), kFileDispositionInformationEx);
+    NTSTATUS status = SetInformation(entry, &flags, sizeof(flags), kFileDispositionInformationEx);
     if (NT_SUCCESS(status)) return ERROR_SUCCESS;
     // Only a system that does not know the class gets the classic disposition: a refusal of the
     // deletion itself (read-only, a section mapped) would be the same there.
     const DWORD error = RtlNtStatusToDosError(status);
     if (error != ERROR_INVALID_FUNCTION && error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED)
         return error;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof(disposition))) return ERROR_SUCCESS;
-    return GetLastError();
+    BOOLEAN deleteFile = TRUE;
+    status = SetInformation(entry, &deleteFile, sizeof(deleteFile), kFileDispositionInformation);
+    return NT_SUCCESS(status) ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
 }
 
 }  // namespace velmora::win32

@@ -15,14 +15,15 @@ public:
     // NtCreateFile relative to a handle of the folder: FILE_CREATE, write and delete access, share
     // read, no reparse point followed; then the checks the cookie cleaner makes of an entry
     // (platform/win32/entry_win32.h: no reparse point, its full name the one asked for) and one
-    // name only. The rename is FileRenameInformation through the file's handle, to the target's
-    // name relative to the folder's handle; the removal a delete disposition through the file's
-    // handle. Under Wine both go by the path the file was created at. Close is FlushFileBuffers.
+    // name only. The rename goes through the file's handle, to the target's name relative to the
+    // folder's handle (FileRenameInformationEx with POSIX semantics, else FileRenameInformation;
+    // the target's full name where a share refuses a relative one); the removal a delete
+    // disposition through the file's handle. Under Wine both go by the path the file was created
+    // at. OpenTarget is NtCreateFile relative to the folder's handle: read access, share read.
+    // Close is FlushFileBuffers.
     std::unique_ptr<ReplacementFile> CreateReplacement(const Text& temporaryPath, const Text& target) override;
     // CreateFileW: read access, share read, OPEN_EXISTING, normal attributes.
     std::unique_ptr<InputFile> OpenForReading(const Text& path) override;
-    // GetFileAttributesW.
-    bool IsReadOnly(const Text& path) override;
 };
 
 }  // namespace velmora::win32
