@@ -6,7 +6,8 @@ random password kept in a file), runs make dist's script with it, and checks:
 - osslsigncode verify accepts velmora.exe, the installer and the uninstaller the installer writes
   (installed silently under Wine), and refuses the unsigned velmora.exe of the same commit;
 - the zip and the installer hold the signed velmora.exe, which is still terminal-server aware;
-- the "unsigned" SHA-256 lines name exactly the files of the unsigned build (the dist fixture);
+- the "unsigned" SHA-256 lines name exactly the files of the unsigned build (the dist fixture),
+  and the signed velmora.exe has the Authenticode digest of that unsigned build signed by anyone;
 - the password is on no command line (every osslsigncode call is recorded by a stand-in on PATH
   that then runs the real one), in no environment and in no output, and nothing asks a
   time-stamping server for a stamp unless told to;
@@ -41,6 +42,12 @@ def sha256(path):
 def verifies(path, ca):
     result = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path], capture_output=True, text=True)
     return result.returncode == 0 and "Signature verification: ok" in result.stdout
+
+
+def authenticode_digest(path):
+    result = subprocess.run(["osslsigncode", "verify", "-in", path], capture_output=True, text=True)
+    match = re.search(r"Current message digest\s*:\s*([0-9A-F]+)", result.stdout)
+    return match.group(1) if match else None
 
 
 def terminal_server_aware(data):
@@ -171,6 +178,18 @@ def main():
         if archive.read("velmora.exe") != signed_exe:
             fail("the portable zip holds another velmora.exe than the signed one")
     check_installed(setup, cert, work)
+
+    # The unsigned build signed by someone else covers the same bytes as the release's signature.
+    other_key, other_cert = os.path.join(work, "other-key.pem"), os.path.join(work, "other-cert.pem")
+    other_signed = os.path.join(work, "other-signed.exe")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", other_key, "-out",
+                    other_cert, "-days", "2", "-subj", "/CN=Somebody Else"], check=True, capture_output=True)
+    subprocess.run(["osslsigncode", "sign", "-certs", other_cert, "-key", other_key, "-h", "sha256",
+                    "-in", os.path.join(options.unsigned, "velmora.exe"), "-out", other_signed],
+                   check=True, capture_output=True)
+    release_digest, own_digest = authenticode_digest(exe), authenticode_digest(other_signed)
+    if not release_digest or release_digest != own_digest:
+        fail(f"the signed velmora.exe's Authenticode digest {release_digest} is not the unsigned build's {own_digest}")
 
     signed, unsigned = listed_hashes(result.stdout)
     for name in names:
