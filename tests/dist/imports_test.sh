@@ -14,20 +14,20 @@ for locale in C ru_RU.UTF-8; do
     status=1
   fi
 done
-if out=$(LC_ALL=ru_RU.UTF-8 "$check" "$dynamic" 2>&1); then
-  echo "FAIL: the check passes a program that imports: $out"
-  status=1
-elif ! grep -qi 'libstdc++-6.dll' <<<"$out"; then
-  echo "FAIL: the refusal does not name libstdc++-6.dll: $out"
-  status=1
-fi
-if apiset_out=$(LC_ALL=ru_RU.UTF-8 "$check" "$apiset" 2>&1); then
-  echo "FAIL: the check passes a program that imports an API set: $apiset_out"
-  status=1
-elif ! grep -qi 'api-ms-win-core-synch-l1-2-0.dll' <<<"$apiset_out"; then
-  echo "FAIL: the refusal does not name api-ms-win-core-synch-l1-2-0.dll: $apiset_out"
-  status=1
-fi
+# refused <program> <DLL it must name> <what it imports>: the check refuses it, naming the DLL; the
+# refusal in $refusal.
+refused() {
+  if refusal=$(LC_ALL=ru_RU.UTF-8 "$check" "$1" 2>&1); then
+    echo "FAIL: the check passes a program that imports $3: $refusal"
+    status=1
+  elif ! grep -qiF "$2" <<<"$refusal"; then
+    echo "FAIL: the refusal does not name $2: $refusal"
+    status=1
+  fi
+}
+refused "$dynamic" libstdc++-6.dll "the compiler's run-time DLLs"
+out=$refusal
+refused "$apiset" api-ms-win-core-synch-l1-2-0.dll "an API set"
 [ $status -eq 0 ] && echo "import check: passes the static program, refuses the dynamic one ($out)" \
-  "and the one with an API set ($apiset_out)"
+  "and the one with an API set ($refusal)"
 exit $status

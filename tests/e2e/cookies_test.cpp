@@ -74,15 +74,20 @@ protected:
         EXPECT_EQ(question.Owner(), app.ApplicationWindow());
         return question;
     }
+    // A fresh Velmora's button, answered Yes: the text of the message that follows, closed.
+    static velmora::Text MessageAfterYes() {
+        auto app = Velmora::Start();
+        PressTheButton(app).Press(IDYES);
+        const Dialog message = app.WaitForDialog();
+        const velmora::Text text = message.Text();
+        message.Press(IDOK);
+        return text;
+    }
     // Yes, with `value` in the registry: the program says it found no folder of cookies, and the
     // fixture's folder keeps its files.
     void ExpectNoCookieFolderWhenTheValueIs(const velmora::Text& value) const {
         PointCookiesAt(value);
-        auto app = Velmora::Start();
-        PressTheButton(app).Press(IDYES);
-        const Dialog message = app.WaitForDialog();
-        EXPECT_EQ(message.Text(), "Директория с Cookies не найдена");
-        message.Press(IDOK);
+        EXPECT_EQ(MessageAfterYes(), "Директория с Cookies не найдена");
         EXPECT_TRUE(std::filesystem::exists(folder_ / "user@site[1].txt"));
     }
 
@@ -111,11 +116,7 @@ TEST_F(CookieButton, TheKnownFolderIsClearedNotTheShellFoldersOne) {
     std::filesystem::create_directories(decoy);
     std::ofstream(decoy / "other.txt") << "other";
     WriteRegistryString(kShellFolders, L"Cookies", win32::Utf8FromWide(decoy.wstring()));
-    auto app = Velmora::Start();
-    PressTheButton(app).Press(IDYES);
-    const Dialog done = app.WaitForDialog();
-    EXPECT_EQ(done.Text(), "Cookies успешно очищен");
-    done.Press(IDOK);
+    EXPECT_EQ(MessageAfterYes(), "Cookies успешно очищен");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "user@site[1].txt"));
     EXPECT_TRUE(std::filesystem::exists(decoy / "other.txt"));
 }
