@@ -5,8 +5,12 @@
 // Windows 8.1 to 11 %LOCALAPPDATA%\Microsoft\Windows\INetCookies. Wine 8 answers from the same
 // "User Shell Folders" value, and from its own default where that is missing.
 //
-// The call goes through a function that a test may replace, so that it can answer as a Windows
-// whose known folder fails (a redirected folder that is gone, a profile that is not loaded) does.
+// shell32 is loaded from the system folder when the folder is first asked for (LoadFromSystemFolder,
+// platform/win32/user_agent_win32.h), never imported by the image: an imported shell32 and the
+// DLLs it imports would be looked for beside velmora.exe first, before the program can narrow the
+// search. The call goes through a function that a test may replace, so that it can answer as a
+// Windows whose known folder fails (a redirected folder that is gone, a profile that is not
+// loaded) does.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -21,7 +25,11 @@ public:
     // call fails.
     using Query = HRESULT(WINAPI*)(REFKNOWNFOLDERID folder, DWORD flags, HANDLE token, PWSTR* path);
 
-    explicit Win32KnownFolders(Query query = &::SHGetKnownFolderPath) : query_(query) {}
+    // SHGetKnownFolderPath of the system folder's shell32; a failure (the loader's error) with no
+    // path when shell32 or the function cannot be loaded.
+    static HRESULT WINAPI SystemQuery(REFKNOWNFOLDERID folder, DWORD flags, HANDLE token, PWSTR* path);
+
+    explicit Win32KnownFolders(Query query = &SystemQuery) : query_(query) {}
 
     std::optional<Text> CookieFolder() override;
 
