@@ -147,16 +147,16 @@ bool Win32Folder::ClearAttributes(std::u16string_view name) {
 
 std::unique_ptr<Folder> Win32Folder::OpenSubfolder(std::u16string_view name) {
     if (!IsNameByItself(name)) return nullptr;
-    // Opened as a folder, relative to this one and without following a reparse point; then what
-    // was opened must be the subfolder itself (under Wine a Unix link to a folder opens as its
-    // target, whose full name is another).
+    // Opened as a folder, relative to this one and without following a reparse point; then the
+    // one entry check: what was opened must be the subfolder itself (under Wine a Unix link to a
+    // folder opens as its target, whose full name is another).
     UniqueFileHandle subfolder;
     if (!NT_SUCCESS(OpenEntry(name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_DIRECTORY_FILE, subfolder)))
         return nullptr;
-    if (Inspect(subfolder.get(), name) != Kind::Subfolder) return nullptr;
+    if (check_.Identify(subfolder.get(), name, Names::Any) != EntryKind::Folder) return nullptr;
     std::wstring fullName;
     std::vector<unsigned char> buffer;
-    if (!FullNameOf(subfolder.get(), fullName, buffer) || !IsNameInFolder(fullName, fullName_, name)) return nullptr;
+    if (!FullNameOf(subfolder.get(), fullName, buffer)) return nullptr;
     return std::unique_ptr<Win32Folder>(new Win32Folder(std::move(subfolder), std::move(fullName)));
 }
 
