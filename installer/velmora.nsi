@@ -7,11 +7,17 @@
 ;   PAYLOAD  the folder holding velmora.exe, Readme.txt and LICENSE as they are installed
 ;   ICON     the program's icon
 ;   OUTFILE  the installer to write
+; and, when the release is signed, SIGN: the command that signs a program in place
+; (scripts/sign.sh), which makensis runs on the uninstaller before it packs it in, so that the
+; uninstall.exe the installer writes is signed too. The installer itself is signed after makensis.
 ; This file is UTF-8 (makensis -INPUTCHARSET UTF8), for its Russian texts.
 
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+!ifdef SIGN
+  !uninstfinalize '${SIGN} "%1"'
+!endif
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"

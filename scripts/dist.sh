@@ -8,6 +8,15 @@
 # Reproducible: one commit gives the same bytes in any folder, at any time, for any user. The only
 # time in the artifacts is SOURCE_DATE_EPOCH (by default the commit's time): the executable's
 # header stamp, and every file's time in the zip and the installer. Prints each artifact's SHA-256.
+#
+# Signed with Authenticode when VELMORA_SIGN_PKCS12 names a PKCS#12 file (certificate and key)
+# and VELMORA_SIGN_PASSWORD_FILE the file holding its password (scripts/sign.sh; the password
+# never goes on a command line): velmora.exe, the uninstaller inside the installer and the
+# installer itself; the zip and the installer hold the signed velmora.exe. VELMORA_SIGN_TIMESTAMP_URL
+# adds a time stamp from that server (network); without it, nothing leaves the machine. A signature
+# holds the time it was made, so signed files differ from run to run: the script then builds the
+# unsigned release too and prints its SHA-256 as well, which a reproducible build of the commit
+# gives byte for byte.
 set -euo pipefail
 # Tools' output is read and their messages are shown in one language, and file names are UTF-8
 # (makensis refuses a name it cannot convert, such as a Cyrillic folder, in the C locale); time is
@@ -34,6 +43,21 @@ if ! grep -q "VALUE \"ProductVersion\", \"$version\"" src/app/velmora.rc ||
   exit 1
 fi
 
+# Both signing variables, or neither; a file they name that cannot be read fails before the build.
+signing=0
+if [ -n "${VELMORA_SIGN_PKCS12:-}" ] || [ -n "${VELMORA_SIGN_PASSWORD_FILE:-}" ]; then
+  for variable in VELMORA_SIGN_PKCS12 VELMORA_SIGN_PASSWORD_FILE; do
+    if [ -z "${!variable:-}" ] || [ ! -f "${!variable}" ] || [ ! -r "${!variable}" ]; then
+      echo "dist: signing needs VELMORA_SIGN_PKCS12 and VELMORA_SIGN_PASSWORD_FILE, each naming a readable file;" \
+        "$variable names none" >&2
+      exit 1
+    fi
+    export "$variable=$(realpath "${!variable}")"
+  done
+  command -v osslsigncode >/dev/null || { echo "dist: signing needs osslsigncode (scripts/install-deps.sh dist)" >&2; exit 1; }
+  signing=1
+fi
+
 # A failed run leaves no artifact, not even the last run's, which would pass for this one's.
 dist="${VELMORA_DIST_DIR:-$root/dist}"
 exe="$dist/velmora.exe"
@@ -54,33 +78,62 @@ rm -f "$log"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/unsigned"
 # strip writes SOURCE_DATE_EPOCH as the header's time stamp and computes the header's checksum.
-i686-w64-mingw32-strip -o "$work/velmora.exe" build/win32-release/bin/velmora.exe
+i686-w64-mingw32-strip -o "$work/unsigned/velmora.exe" build/win32-release/bin/velmora.exe
 
-imports=$(scripts/check-imports.sh "$work/velmora.exe")
+imports=$(scripts/check-imports.sh "$work/unsigned/velmora.exe")
 
-# The text files in Windows line endings, since Notepad before Windows 10 shows LF as one line;
-# the readme in UTF-8 with a byte order mark, without which Notepad before Windows 10 reads it in
-# the system's code page and garbles the Cyrillic.
-payload="$work/payload"
-mkdir "$payload"
-cp "$work/velmora.exe" "$payload/velmora.exe"
-{ printf '\357\273\277'; sed 's/$/\r/' docs/Readme.txt; } >"$payload/Readme.txt"
-sed 's/$/\r/' LICENSE >"$payload/LICENSE"
-# One time and one mode on every file, which the zip and the installer store; the zip in a fixed
-# order with no extra fields (no Unix owner or times).
-chmod 644 "$payload"/*
-touch -d "@$SOURCE_DATE_EPOCH" "$payload"/*
-(cd "$payload" && zip -q -X -9 "$work/portable.zip" velmora.exe Readme.txt LICENSE)
+# package <folder> [makensis options...]: the portable zip and the installer around
+# <folder>/velmora.exe, in that folder.
+package() {
+  local out=$1
+  shift
+  # The text files in Windows line endings, since Notepad before Windows 10 shows LF as one line;
+  # the readme in UTF-8 with a byte order mark, without which Notepad before Windows 10 reads it
+  # in the system's code page and garbles the Cyrillic.
+  local payload="$out/payload"
+  mkdir "$payload"
+  cp "$out/velmora.exe" "$payload/velmora.exe"
+  { printf '\357\273\277'; sed 's/$/\r/' docs/Readme.txt; } >"$payload/Readme.txt"
+  sed 's/$/\r/' LICENSE >"$payload/LICENSE"
+  # One time and one mode on every file, which the zip and the installer store; the zip in a
+  # fixed order with no extra fields (no Unix owner or times).
+  chmod 644 "$payload"/*
+  touch -d "@$SOURCE_DATE_EPOCH" "$payload"/*
+  (cd "$payload" && zip -q -X -9 "$out/portable.zip" velmora.exe Readme.txt LICENSE)
+  makensis -V2 -INPUTCHARSET UTF8 "$@" \
+    -DVERSION="$version" -DPAYLOAD="$payload" -DICON="$root/src/app/velmora.ico" -DOUTFILE="$out/setup.exe" \
+    installer/velmora.nsi >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log" >&2; return 1; }
+}
 
-makensis -V2 -INPUTCHARSET UTF8 \
-  -DVERSION="$version" -DPAYLOAD="$payload" -DICON="$root/src/app/velmora.ico" -DOUTFILE="$work/setup.exe" \
-  installer/velmora.nsi >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log" >&2; exit 1; }
+package "$work/unsigned"
+release="$work/unsigned"
+if [ $signing -eq 1 ]; then
+  mkdir "$work/signed"
+  cp "$work/unsigned/velmora.exe" "$work/signed/velmora.exe"
+  scripts/sign.sh "$work/signed/velmora.exe"
+  package "$work/signed" -DSIGN="bash \"$root/scripts/sign.sh\""
+  scripts/sign.sh "$work/signed/setup.exe"
+  release="$work/signed"
+fi
 
-mv "$work/velmora.exe" "$exe"
-mv "$work/portable.zip" "$zipfile"
-mv "$work/setup.exe" "$setup"
-printf 'Built in %s (version %s; velmora.exe imports %s):\n' "$dist" "$version" "$(echo $imports | tr ' ' ',')"
-for f in "$exe" "$zipfile" "$setup"; do
-  printf '  %-28s %9d bytes  SHA-256 %s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -d' ' -f1)"
-done
+mv "$release/velmora.exe" "$exe"
+mv "$release/portable.zip" "$zipfile"
+mv "$release/setup.exe" "$setup"
+# sizes_and_hashes <file> <name>...: one line for each, as the release lists them.
+sizes_and_hashes() {
+  while [ $# -gt 0 ]; do
+    printf '  %-28s %9d bytes  SHA-256 %s\n' "$2" "$(stat -c %s "$1")" "$(sha256sum "$1" | cut -d' ' -f1)"
+    shift 2
+  done
+}
+signed=""
+[ $signing -eq 1 ] && signed=", signed"
+printf 'Built in %s (version %s%s; velmora.exe imports %s):\n' "$dist" "$version" "$signed" "$(echo $imports | tr ' ' ',')"
+sizes_and_hashes "$exe" "$(basename "$exe")" "$zipfile" "$(basename "$zipfile")" "$setup" "$(basename "$setup")"
+if [ $signing -eq 1 ]; then
+  echo "Unsigned, as a reproducible build of this commit gives them:"
+  sizes_and_hashes "$work/unsigned/velmora.exe" "$(basename "$exe")" "$work/unsigned/portable.zip" \
+    "$(basename "$zipfile")" "$work/unsigned/setup.exe" "$(basename "$setup")"
+fi

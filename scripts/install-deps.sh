@@ -10,8 +10,10 @@ export LC_ALL=C
 
 build=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
 run=(wine wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick)
-dist=(zip nsis git)
-test=(build-essential googletest locales clang libclang-rt-14-dev wine64 firefox-esr python3)
+# osslsigncode: make dist signs the release with Authenticode when it is given a certificate.
+dist=(zip nsis git osslsigncode)
+# openssl: the signing test makes a certificate of its own.
+test=(build-essential googletest locales clang libclang-rt-14-dev wine64 firefox-esr python3 openssl)
 need_locales=0
 case "${1:-test}" in
   run) packages=("${build[@]}" "${run[@]}") ;;

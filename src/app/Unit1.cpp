@@ -195,7 +195,7 @@ void TForm1::suitempButton3Click() {
     dialogs_.ShowMessage("Если вы найдете ошибки, или у вас есть\nпредложения или идеи, пиште на " + address);
 }
 
-void TForm1::suitempButton4Click() { ClearIeCookies(registry_, directory_, dialogs_); }
+void TForm1::suitempButton4Click() { ClearIeCookies(registry_, knownFolders_, directory_, dialogs_); }
 
 void TForm1::ShowUserAgentClick() {
     // Each value cut short where it is long, so that the message opens at once whatever it holds.

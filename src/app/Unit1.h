@@ -13,6 +13,7 @@
 #include "platform/win32/fonts.h"
 #include "platform/win32/form.h"
 #include "platform/win32/form_layout.h"
+#include "platform/win32/known_folders_win32.h"
 #include "platform/win32/registry_win32.h"
 
 namespace velmora {
@@ -63,6 +64,7 @@ private:
     win32::Win32Registry registry_;
     win32::Win32FileSystem files_;
     win32::Win32Directory directory_;
+    win32::Win32KnownFolders knownFolders_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "ie/cookies.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,6 +29,19 @@ std::size_t ComponentLength(std::string_view text, std::size_t position) {
     std::size_t end = position;
     while (end < text.size() && !IsSeparator(text[end])) ++end;
     return end - position;
+}
+
+// "Low" in any case: the file system compares names so, and Protected Mode's folder is found
+// whatever case a profile's copy has.
+bool IsLowName(std::u16string_view name) {
+    if (name.size() != 3) return false;
+    const std::u16string_view low = u"low";
+    for (std::size_t i = 0; i < 3; ++i) {
+        char16_t c = name[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != low[i]) return false;
+    }
+    return true;
 }
 
 bool IsDotsAndSpaces(std::string_view component) { return component.find_first_not_of(". ") == std::string_view::npos; }
@@ -64,6 +78,14 @@ std::size_t RootLength(std::string_view path) {
     return both == 0 ? 0 : 2 + both;
 }
 
+// The "Cookies" value of the current user's Shell Folders key, empty when it is missing.
+Text ShellFoldersCookies(Registry& registry) {
+    const auto key = registry.CreateAccessor();
+    key->SetRoot(RegistryRoot::CurrentUser);
+    key->OpenKey(kShellFoldersKey, true);
+    return key->ValueExists("Cookies") ? key->ReadString("Cookies") : Text();
+}
+
 }  // namespace
 
 bool IsCookieFolderPath(const Text& path) {
@@ -87,7 +109,11 @@ bool IsCookieFolderPath(const Text& path) {
     return depth > 0;
 }
 
-CookieFolderOutcome EmptyCookieFolder(Folder& folder) {
+namespace {
+
+// EmptyCookieFolder, and the name of the subfolder that the listing gave as "Low" in any case
+// (empty when none), in `low`.
+CookieFolderOutcome EmptyListedFiles(Folder& folder, std::u16string* low) {
     CookieFolderOutcome outcome;
     // The names of the files whose deletion was set, and of the entries left as links: a listing
     // after the deletions tells which of the files are still there (under Wine a deletion goes by
@@ -100,8 +126,10 @@ CookieFolderOutcome EmptyCookieFolder(Folder& folder) {
         switch (folder.RemoveFile(name)) {
             case Removal::Removed: deleted.insert(name); break;
             case Removal::Elsewhere: links.insert(name); break;
-            case Removal::Missing:
-            case Removal::Folder: break;
+            case Removal::Folder:
+                if (low && IsLowName(name)) *low = name;
+                break;
+            case Removal::Missing: break;
             case Removal::Refused:
                 // Each file ends as if its attributes were cleared before the delete: the removal
                 // clears them itself when that is what stands in its way (read-only), and a file
@@ -123,17 +151,31 @@ CookieFolderOutcome EmptyCookieFolder(Folder& folder) {
     return outcome;
 }
 
-void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs) {
+}  // namespace
+
+CookieFolderOutcome EmptyCookieFolder(Folder& folder) { return EmptyListedFiles(folder, nullptr); }
+
+CookieFolderOutcome EmptyCookieFolders(Folder& folder) {
+    std::u16string lowName;
+    CookieFolderOutcome outcome = EmptyListedFiles(folder, &lowName);
+    if (lowName.empty()) return outcome;
+    const auto low = folder.OpenSubfolder(lowName);
+    if (!low) return outcome;
+    const CookieFolderOutcome inLow = EmptyCookieFolder(*low);
+    outcome.stayed += inLow.stayed;
+    outcome.leftAsLinks += inLow.leftAsLinks;
+    return outcome;
+}
+
+void ClearIeCookies(Registry& registry, KnownFolders& knownFolders, Directory& directory, Dialogs& dialogs) {
     if (!dialogs.Ask("Вы действительно хотите очистить Cookies?", "Очистка Cookies")) return;
-    const auto key = registry.CreateAccessor();
-    key->SetRoot(RegistryRoot::CurrentUser);
-    key->OpenKey(kShellFoldersKey, true);
+    const std::optional<Text> known = knownFolders.CookieFolder();
     // A text that is empty, relative or a volume's root is never opened: emptying the current
     // folder or a drive's root is not what the value asks for, whatever it holds.
-    const Text path = key->ValueExists("Cookies") ? key->ReadString("Cookies") : Text();
+    const Text path = known ? *known : ShellFoldersCookies(registry);
     const auto folder = IsCookieFolderPath(path) ? directory.OpenFolder(path) : nullptr;
     if (!folder) return dialogs.ShowMessage("Директория с Cookies не найдена");
-    const std::size_t stayed = EmptyCookieFolder(*folder).stayed;
+    const std::size_t stayed = EmptyCookieFolders(*folder).stayed;
     if (stayed == 0) return dialogs.ShowMessage("Cookies успешно очищен");
     dialogs.ShowMessage("Cookies очищен не полностью: не удалось удалить файлов: " + std::to_string(stayed));
 }

@@ -1,22 +1,24 @@
 #pragma once
-// The Internet Explorer cookie cleaner: the files of the cookie folder that the current user's
-// Shell Folders list names.
+// The Internet Explorer cookie cleaner: the files of the current user's cookie folder and of its
+// "Low" subfolder, where Protected Mode keeps the Internet zone's cookies.
 #include <cstddef>
 
 #include "platform/directory.h"
+#include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 
 namespace velmora {
 
 // Asks first ("Вы действительно хотите очистить Cookies?"); anything but Yes ends it silently.
-// Then reads HKCU "...\Explorer\Shell Folders" "Cookies". Missing, empty, its key not openable, a
-// text that IsCookieFolderPath refuses, or one that names no folder Directory::OpenFolder can open
-// -> "Директория с Cookies не найдена", with nothing touched. Otherwise empties that folder and
-// shows "Cookies успешно очищен", or "Cookies очищен не полностью: не удалось удалить файлов: N"
-// when N files stay. A "Cookies" value of another type raises RegistryError ("Invalid data type
-// for 'Cookies'") before anything is opened.
-void ClearIeCookies(Registry& registry, Directory& directory, Dialogs& dialogs);
+// The folder is the one KnownFolders::CookieFolder answers; only when it gives no answer is HKCU
+// "...\Explorer\Shell Folders" "Cookies" read. Missing, empty, its key not openable, a text that
+// IsCookieFolderPath refuses, or one that names no folder Directory::OpenFolder can open ->
+// "Директория с Cookies не найдена", with nothing touched. Otherwise empties that folder and its
+// Low subfolder (EmptyCookieFolders) and shows "Cookies успешно очищен", or "Cookies очищен не
+// полностью: не удалось удалить файлов: N" when N files stay in the two. A "Cookies" value of
+// another type raises RegistryError ("Invalid data type for 'Cookies'") before anything is opened.
+void ClearIeCookies(Registry& registry, KnownFolders& knownFolders, Directory& directory, Dialogs& dialogs);
 
 // True for the path of a folder that a cookie folder may be: absolute ("C:\x", "\\server\share\x",
 // "\\?\C:\x", "\\?\UNC\server\share\x", "\\.\C:\x"; '/' separates like '\') and, with its "." and
@@ -41,5 +43,12 @@ struct CookieFolderOutcome {
 // lead to too, and are not counted as files that stay: they are no cookie files. The folder's own
 // "." and ".." are skipped. Never throws.
 CookieFolderOutcome EmptyCookieFolder(Folder& folder);
+
+// EmptyCookieFolder of `folder`, then of its subfolder "Low" (any case, as the folder lists it)
+// when it has one, opened through `folder` (Folder::OpenSubfolder); the outcomes added up. A "Low"
+// that is a link or a reparse point, or that is no longer the subfolder itself when it is opened,
+// is left alone with what it leads to. Every other subfolder, and every subfolder of Low, stays
+// as it is. Never throws.
+CookieFolderOutcome EmptyCookieFolders(Folder& folder);
 
 }  // namespace velmora

@@ -66,6 +66,13 @@ public:
     // itself, and when the system refuses (access denied). A file that another program holds open,
     // even without delete sharing, has its attributes cleared all the same. Never throws.
     virtual bool ClearAttributes(std::u16string_view name) = 0;
+
+    // Opens the subfolder that `name` names directly inside this folder, relative to this open
+    // folder, never by a path: null for a file, a link or a reparse point (a junction too), a name
+    // that leads to anything but the subfolder itself, a missing entry, a name that cannot name an
+    // entry by itself, and one the system refuses. The subfolder keeps this contract of its own and
+    // stays open when this folder is released. Never throws.
+    virtual std::unique_ptr<Folder> OpenSubfolder(std::u16string_view name) = 0;
 };
 
 class Directory {

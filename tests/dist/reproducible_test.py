@@ -52,7 +52,9 @@ def clone(source, folder):
 def build(source, folder, home, environment, umask):
     clone(source, folder)
     os.makedirs(home)
-    env = {k: v for k, v in os.environ.items() if k not in ("SOURCE_DATE_EPOCH", "VELMORA_DIST_DIR")}
+    # Unsigned, whatever the caller's environment says: a signature holds the time it was made.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("SOURCE_DATE_EPOCH", "VELMORA_DIST_DIR") and not k.startswith("VELMORA_SIGN_")}
     env.update(environment, HOME=home)
     result = subprocess.run(["bash", "scripts/dist.sh"], cwd=folder, env=env, capture_output=True, text=True,
                             preexec_fn=lambda: os.umask(umask))

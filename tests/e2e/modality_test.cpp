@@ -1,6 +1,13 @@
 // One modal scope for every box: while the close question, the cookie question, a message or the
 // error box is open, every other window of the program is disabled, nothing another click or
 // another program sends runs a command, and the focus comes back where it was afterwards.
+#include <shlobj.h>
+
+#include <knownfolders.h>
+
+#include <optional>
+#include <string>
+
 #include "scenario.h"
 
 namespace velmora::e2e {
@@ -8,6 +15,54 @@ namespace {
 
 const RegistryKey kShellFolders{HKEY_CURRENT_USER,
                                 L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+
+// While it lives, the shell has no cookie folder to name, so that the cleaner reads the Shell
+// Folders value: Wine's known folder follows "User Shell Folders" "Cookies", takes its default
+// (%LOCALAPPDATA%\Microsoft\Windows\INetCookies) for a value of another type, and fails for a
+// folder that does not exist, leaving Shell Folders as it is only then. Both are put back.
+class NoKnownCookieFolder {
+public:
+    NoKnownCookieFolder() {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            ADD_FAILURE() << "cannot open User Shell Folders";
+        key_ = key;
+        DWORD size = 0;
+        if (RegQueryValueExW(key_, L"Cookies", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+            saved_.emplace(size, '\0');
+            RegQueryValueExW(key_, L"Cookies", nullptr, &type_, reinterpret_cast<BYTE*>(saved_->data()), &size);
+        }
+        const DWORD other = 1;
+        RegSetValueExW(key_, L"Cookies", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&other), sizeof other);
+        PWSTR local = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+            folder_ = std::wstring(local) + L"\\Microsoft\\Windows\\INetCookies";
+        CoTaskMemFree(local);
+        moved_ = !folder_.empty() && MoveFileW(folder_.c_str(), (folder_ + L".velmora-test").c_str());
+    }
+    NoKnownCookieFolder(const NoKnownCookieFolder&) = delete;
+    NoKnownCookieFolder& operator=(const NoKnownCookieFolder&) = delete;
+    ~NoKnownCookieFolder() {
+        if (moved_) MoveFileW((folder_ + L".velmora-test").c_str(), folder_.c_str());
+        if (saved_) {
+            RegSetValueExW(key_, L"Cookies", 0, type_, reinterpret_cast<const BYTE*>(saved_->data()),
+                           static_cast<DWORD>(saved_->size()));
+        } else {
+            RegDeleteValueW(key_, L"Cookies");
+        }
+        RegCloseKey(key_);
+    }
+
+private:
+    static constexpr wchar_t kUserShellFolders[] =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY key_ = nullptr;
+    DWORD type_ = 0;
+    std::optional<std::string> saved_;
+    std::wstring folder_;
+    bool moved_ = false;
+};
 
 // The buttons that each open a box of their own when they run on the ie page with cb1 empty:
 // Apply a message, About a message, Exit the close question, the cookie button its question.
@@ -72,6 +127,9 @@ protected:
 TEST_P(EveryBox, HoldsTheWholeProgramAndGivesTheFocusBack) {
     const BoxCase& c = GetParam();
     // A cookie value the cleaner refuses to read raises before anything is opened: the error box.
+    // The cleaner reads it where the shell names no cookie folder.
+    std::optional<NoKnownCookieFolder> noKnownFolder;
+    if (c.box == Box::ErrorBox) noKnownFolder.emplace();
     WriteRegistryDword(kShellFolders, L"Cookies", 1);
     auto app = Velmora::Start();
     app.BringToFront();

@@ -300,11 +300,41 @@ TYPED_TEST_P(DirectoryContract, ClearAttributesClearsFilesAndSubfolders) {
     EXPECT_EQ(folder->RemoveFile(u"locked.txt"), Removal::Removed);
 }
 
+// The subfolder opens through the folder and is a folder of its own, which outlives the one it
+// was opened through; anything but the subfolder itself does not open.
+TYPED_TEST_P(DirectoryContract, OpenSubfolderOpensOnlyTheSubfolderItself) {
+    auto& env = this->environment;
+    env.MakeFolder(u"sub", kHidden);
+    env.MakeSubfolderFile(u"sub", u"inner.txt", "inner");
+    env.MakeSubfolderFile(u"sub", u"second.txt", "second");
+    env.MakeFile(u"file.txt", "file", 0);
+    env.MakeParentFile(u"victim.txt", "victim");
+    env.LinkToOutsideFolder(u"folder-link");
+    auto folder = this->Open();
+    ASSERT_TRUE(folder);
+    for (const std::u16string name : {u"file.txt", u"folder-link", u"missing", u"", u".", u"..", u"sub\\..",
+                                      u"sub/..", u"..\\victim.txt"})
+        EXPECT_FALSE(folder->OpenSubfolder(name)) << this->Shown(name);
+    const auto sub = folder->OpenSubfolder(u"sub");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(this->Listed(*sub), (std::vector<std::u16string>{u"inner.txt", u"second.txt"}));
+    EXPECT_EQ(sub->RemoveFile(u"file.txt"), Removal::Missing) << "the parent's file is not the subfolder's";
+    EXPECT_EQ(sub->RemoveFile(u"inner.txt"), Removal::Removed);
+    folder.reset();
+    EXPECT_EQ(sub->RemoveFile(u"second.txt"), Removal::Removed) << "open still once the parent is released";
+    EXPECT_EQ(env.SubfolderContentOf(u"sub", u"inner.txt"), std::nullopt);
+    EXPECT_EQ(env.SubfolderContentOf(u"sub", u"second.txt"), std::nullopt);
+    EXPECT_EQ(env.ContentOf(u"file.txt"), "file");
+    EXPECT_EQ(env.ParentContentOf(u"victim.txt"), "victim");
+    EXPECT_EQ(env.OutsideFolderContent(), "kept");
+    EXPECT_EQ(env.AttributesOf(u"sub"), kHidden);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DirectoryContract, ListsEveryEntryByItsExactName, OpensOnlyAFolderBelowAVolumeRoot,
                             RemoveFileRemovesTheNamedFileAndNothingElse,
                             RemoveFileRemovesAFileWhateverItsAttributesAndLeavesWhatItMayNot,
                             RemoveFileRefusingReadOnlyFilesLeavesThemWhole, RestartListsWhatIsStillThere,
                             ANameThatIsNoEntryByItselfIsRefusedUntouched, ALinkIsNeverFollowed,
-                            ClearAttributesClearsFilesAndSubfolders);
+                            ClearAttributesClearsFilesAndSubfolders, OpenSubfolderOpensOnlyTheSubfolderItself);
 
 }  // namespace velmora::testing

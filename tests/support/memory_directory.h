@@ -25,7 +25,8 @@ public:
         enum class Kind { File, Folder, Link } kind = Kind::File;
         std::string content;
         unsigned attributes = 0;
-        Text target;           // a link's: the path it leads to, outside this double's folders
+        Text target;           // a link's: the path it leads to, outside this double's folders;
+                               // a subfolder's: its own path, a folder of this double
         int holders = 0;       // other programs' handles that do not share deletion
         int sharers = 0;       // other programs' handles that share deletion
         bool deleted = false;  // marked for deletion: goes when the last sharer closes it
@@ -50,6 +51,7 @@ public:
         Entry entry;
         entry.kind = Entry::Kind::Folder;
         entry.attributes = attributes;
+        entry.target = Key(path);
         folders_[Key(folder)][name] = std::move(entry);
         AddFolder(path);
     }
@@ -167,6 +169,16 @@ private:
             if (it == entries.end() || it->second.kind == Entry::Kind::Link || it->second.denied) return false;
             it->second.attributes = 0;
             return true;
+        }
+
+        std::unique_ptr<Folder> OpenSubfolder(std::u16string_view name) override {
+            owner_.touched_.emplace_back(name);
+            if (!IsNameByItself(name)) return nullptr;
+            auto& entries = owner_.folders_.at(key_);
+            const auto it = entries.find(std::u16string(name));
+            if (it == entries.end() || it->second.kind != Entry::Kind::Folder || it->second.denied) return nullptr;
+            owner_.opened_.push_back(it->second.target);
+            return std::make_unique<MemoryFolder>(owner_, it->second.target);
         }
 
     private:

@@ -1,11 +1,13 @@
-// ClearIeCookies on the in-memory registry and directory: which "Cookies" texts name a cookie
-// folder, what becomes of each kind of entry, and the outcome's count, with the faults real files
-// cannot produce on demand (access denied). tests/win32 runs the same on Wine's real registry and
-// files.
+// ClearIeCookies on the in-memory registry and directory: where the cookie folder comes from (the
+// system's known folder, the Shell Folders value where that gives no answer), which texts name a
+// cookie folder, what becomes of each kind of entry, its Low subfolder, and the outcome's count,
+// with the faults real files cannot produce on demand (access denied). tests/win32 runs the same
+// on Wine's real registry and files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "../support/fixed_known_folders.h"
 #include "../support/memory_directory.h"
 #include "../support/memory_registry.h"
 #include "../support/ui_doubles.h"
@@ -14,6 +16,7 @@
 namespace velmora::test {
 namespace {
 
+using velmora::testing::FixedKnownFolders;
 using velmora::testing::MemoryDirectory;
 using Kind = MemoryDirectory::Entry::Kind;
 
@@ -95,7 +98,7 @@ protected:
     void PointCookiesAt(const Text& path) {
         registry.SetValue(RegistryRoot::CurrentUser, kShellFolders, "Cookies", StoredValue{kRegSz, path + '\0'});
     }
-    void Clear() { ClearIeCookies(registry, directory, dialogs); }
+    void Clear() { ClearIeCookies(registry, knownFolders, directory, dialogs); }
     void ExpectOutcome(const Text& message) {
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0].text, "Вы действительно хотите очистить Cookies?");
@@ -108,6 +111,7 @@ protected:
 
     MemoryRegistry registry;
     MemoryDirectory directory;
+    FixedKnownFolders knownFolders;  // no answer unless a test gives one: the Shell Folders value counts
     RecordingDialogs dialogs;
 };
 
@@ -202,11 +206,103 @@ TEST_F(ClearIeCookiesTest, AFolderThatCannotBeOpenedIsNotFound) {
 
 TEST_F(ClearIeCookiesTest, NoAtTheQuestionOpensNothing) {
     directory.AddFile(kFolder, u"cookie.txt");
+    knownFolders.cookies = kFolder;
     dialogs.answer = false;
     Clear();
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(knownFolders.asked, 0);
     EXPECT_TRUE(directory.Opened().empty());
     EXPECT_EQ(Left(), std::vector<std::u16string>{u"cookie.txt"});
+}
+
+// The system's answer names the folder; the Shell Folders value, which Windows keeps only for old
+// programs, is not even read (a value of a type that would raise stays unread).
+TEST_F(ClearIeCookiesTest, TheKnownFolderIsClearedAndShellFoldersIsNotRead) {
+    directory.AddFile(kFolder, u"cookie.txt");
+    directory.AddFile("C:\\elsewhere", u"other.txt");
+    registry.SetValue(RegistryRoot::CurrentUser, kShellFolders, "Cookies", StoredValue{kRegDword, std::string("\x01\0\0\0", 4)});
+    knownFolders.cookies = kFolder;
+    Clear();
+    ExpectOutcome(kCleared);
+    EXPECT_EQ(knownFolders.asked, 1);
+    EXPECT_TRUE(Left().empty());
+    EXPECT_EQ(directory.Names("C:\\elsewhere"), std::vector<std::u16string>{u"other.txt"});
+    EXPECT_EQ(directory.Opened(), std::vector<Text>{kFolder});
+}
+
+// What the system answers is checked as the value is, and a refused answer is not made good by
+// the Shell Folders value: the user's folder is the system's, not an older copy of its name.
+TEST_F(ClearIeCookiesTest, AKnownFolderThatIsNoCookieFolderIsNotFoundWithoutFallingBack) {
+    directory.AddFile(kFolder, u"cookie.txt");
+    for (const Text answer : {"", "C:\\", "Cookies", "C:\\Users\\Пётр\\missing"}) {
+        knownFolders.cookies = answer;
+        Clear();
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<Text>(4, kNotFound));
+    EXPECT_EQ(directory.Opened(), std::vector<Text>{"C:\\Users\\Пётр\\missing"});
+    EXPECT_EQ(Left(), std::vector<std::u16string>{u"cookie.txt"});
+}
+
+// Protected Mode's Low subfolder, in whatever case, is emptied too and its files that stay are
+// counted with the folder's; its subfolders, and every other subfolder, are left as they are.
+TEST_F(ClearIeCookiesTest, TheLowSubfolderIsEmptiedAndCountedAndNoOtherSubfolderIsEntered) {
+    for (const Text low : {"Low", "LOW"}) {
+        SCOPED_TRACE(low);
+        MemoryDirectory scene;
+        scene.AddFolder(kFolder);
+        const Text lowPath = kFolder + "\\" + low;
+        scene.AddSubfolder(kFolder, Utf16FromText(low), lowPath);
+        scene.AddFile(lowPath, u"AB12CD34.txt");
+        scene.AddFile(lowPath, u"index.dat", "index", MemoryDirectory::kReadOnly | MemoryDirectory::kHidden);
+        scene.AddFile(lowPath, u"held.txt");
+        scene.AddSubfolder(lowPath, u"Low", lowPath + "\\Low");
+        scene.AddFile(lowPath + "\\Low", u"deeper.txt");
+        for (const std::u16string& other : {u"Low2", u"sub", u"lo", u"Lów"}) {
+            scene.AddSubfolder(kFolder, other, kFolder + "\\" + TextFromUtf16(other));
+            scene.AddFile(kFolder + "\\" + TextFromUtf16(other), u"kept.txt");
+        }
+        scene.AddFile(kFolder, u"top.txt");
+        scene.AddFile(kFolder, u"held top.txt");
+        const auto holder = scene.HoldWithoutDeleteSharing(lowPath, u"held.txt");
+        const auto other = scene.HoldWithoutDeleteSharing(kFolder, u"held top.txt");
+        knownFolders.cookies = kFolder;
+        RecordingDialogs seen;
+        ClearIeCookies(registry, knownFolders, scene, seen);
+        EXPECT_EQ(seen.messages, std::vector<Text>{NotAllCleared(2)});
+        EXPECT_EQ(scene.Names(lowPath), (std::vector<std::u16string>{u"Low", u"held.txt"}));
+        EXPECT_EQ(scene.Names(lowPath + "\\Low"), std::vector<std::u16string>{u"deeper.txt"});
+        for (const std::u16string& name : {u"Low2", u"sub", u"lo", u"Lów"})
+            EXPECT_EQ(scene.Names(kFolder + "\\" + TextFromUtf16(name)), std::vector<std::u16string>{u"kept.txt"})
+                << TextFromUtf16(name);
+        EXPECT_EQ(scene.LiveFolders(), 0) << "both folders are closed";
+    }
+}
+
+// A Low that is a link, or a file of that name, is no folder of cookies: neither it nor what it
+// leads to is touched, and it is not counted.
+TEST_F(ClearIeCookiesTest, ALowThatIsALinkOrAFileIsLeftAlone) {
+    directory.AddFile("C:\\elsewhere", u"precious.txt");
+    directory.AddLink(kFolder, u"Low", "C:\\elsewhere");
+    directory.AddFile(kFolder, u"cookie.txt");
+    knownFolders.cookies = kFolder;
+    Clear();
+    ExpectOutcome(kCleared);
+    EXPECT_EQ(Left(), std::vector<std::u16string>{u"Low"});
+    EXPECT_EQ(directory.Names("C:\\elsewhere"), std::vector<std::u16string>{u"precious.txt"});
+    EXPECT_EQ(directory.Opened(), std::vector<Text>{kFolder}) << "nothing but the folder is opened";
+}
+
+// Where the system gives no answer, the Shell Folders value names the folder, and its Low is
+// emptied as well.
+TEST_F(ClearIeCookiesTest, WithoutTheSystemsAnswerTheShellFoldersValueAndItsLowAreCleared) {
+    directory.AddSubfolder(kFolder, u"Low", kFolder + "\\Low");
+    directory.AddFile(kFolder + "\\Low", u"low.txt");
+    directory.AddFile(kFolder, u"cookie.txt");
+    Clear();
+    ExpectOutcome(kCleared);
+    EXPECT_EQ(knownFolders.asked, 1);
+    EXPECT_EQ(Left(), std::vector<std::u16string>{u"Low"});
+    EXPECT_TRUE(directory.Names(kFolder + "\\Low").empty());
 }
 
 }  // namespace

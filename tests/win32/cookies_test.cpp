@@ -1,6 +1,8 @@
-// ClearIeCookies on real files and Wine's real registry: the "Cookies" value of the current
-// user's Shell Folders key (saved and put back) names a scratch folder. The faults the real
-// registry cannot produce on demand run on the in-memory double with the same real files.
+// ClearIeCookies on real files and Wine's real registry. The shell's known folder, which Wine 8
+// answers from the current user's "User Shell Folders" "Cookies" value (a REG_EXPAND_SZ), names a
+// scratch folder; where a Windows gives no answer for it (a seam of Win32KnownFolders), the
+// "Shell Folders" value does. Both keys are saved and put back. The faults the real registry
+// cannot produce on demand run on the in-memory double with the same real files.
 #include <gtest/gtest.h>
 
 #include "../support/memory_registry.h"
@@ -9,6 +11,7 @@
 #include "ie/cookies.h"
 #include "platform/errors.h"
 #include "platform/win32/directory_win32.h"
+#include "platform/win32/known_folders_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/wide.h"
 #include "raw_registry.h"
@@ -19,17 +22,35 @@ namespace velmora::test {
 namespace {
 
 const std::wstring kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const std::wstring kUserShellFolders =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 const Text kCleared = "Cookies успешно очищен";
 const Text kNotFound = "Директория с Cookies не найдена";
 const Text kOneStayed = "Cookies очищен не полностью: не удалось удалить файлов: 1";
 constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// What SHGetKnownFolderPath answers on Windows for a known folder whose folder is gone (a
+// redirection to a share that is offline): HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), with a
+// path the caller frees all the same.
+HRESULT WINAPI KnownFolderIsGone(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR* path) {
+    *path = static_cast<PWSTR>(CoTaskMemAlloc(sizeof(wchar_t)));
+    if (*path) **path = L'\0';
+    return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+// Another Windows answer where the shell cannot say (a profile not loaded): E_FAIL, no path.
+HRESULT WINAPI KnownFolderFails(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR* path) {
+    *path = nullptr;
+    return E_FAIL;
+}
+
+// The Shell Folders value names the folder: the known folder gives no answer.
 class FixedKeysClearIeCookies : public ::testing::Test {
 protected:
     void PointCookiesAt(const std::wstring& folderPath) {
         ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, kShellFolders, L"Cookies", folderPath));
     }
-    void Clear() { ClearIeCookies(registry, directory, dialogs); }
+    void Clear() { ClearIeCookies(registry, knownFolders, directory, dialogs); }
     void ExpectAskedOnceThen(const std::vector<Text>& messages) {
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0].text, "Вы действительно хотите очистить Cookies?");
@@ -41,6 +62,7 @@ protected:
     TestFolder folder;
     win32::Win32Registry registry;
     win32::Win32Directory directory;
+    win32::Win32KnownFolders knownFolders{&KnownFolderIsGone};
     RecordingDialogs dialogs;
 };
 
@@ -305,6 +327,7 @@ protected:
     TestFolder folder;
     MemoryRegistry registry;
     win32::Win32Directory directory;
+    win32::Win32KnownFolders knownFolders{&KnownFolderFails};
     RecordingDialogs dialogs;
 };
 
@@ -313,7 +336,7 @@ TEST_F(ClearIeCookiesOnDeniedRegistry, AKeyThatCannotBeOpenedIsReportedNotFound)
     registry.SetValue(RegistryRoot::CurrentUser, shellFolders, "Cookies",
                       StoredValue{kRegSz, win32::Utf8FromWide(folder.Path()) + '\0'});
     registry.DenyFullAccess(RegistryRoot::CurrentUser, shellFolders);
-    ClearIeCookies(registry, directory, dialogs);
+    ClearIeCookies(registry, knownFolders, directory, dialogs);
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kNotFound});
     EXPECT_TRUE(folder.Exists(L"cookie.txt"));
     EXPECT_EQ(registry.LiveAccessors(), 0);
@@ -324,11 +347,131 @@ TEST_F(ClearIeCookiesOnDeniedRegistry, AFailingReadRaisesAndDeletesNothing) {
     registry.SetValue(RegistryRoot::CurrentUser, shellFolders, "Cookies",
                       StoredValue{kRegSz, win32::Utf8FromWide(folder.Path()) + '\0'});
     registry.FailDataReads(RegistryRoot::CurrentUser, shellFolders, "Cookies");
-    EXPECT_EQ(RegistryErrorOf([&] { ClearIeCookies(registry, directory, dialogs); }),
+    EXPECT_EQ(RegistryErrorOf([&] { ClearIeCookies(registry, knownFolders, directory, dialogs); }),
               "Failed to get data for 'Cookies'");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(folder.Exists(L"cookie.txt"));
     EXPECT_EQ(registry.LiveAccessors(), 0);
+}
+
+// The shell's own answer: Wine's SHGetKnownFolderPath(FOLDERID_Cookies) follows the user's
+// "User Shell Folders" value, expanded, and fails for a folder that does not exist.
+class FixedKeysKnownFolderClearIeCookies : public ::testing::Test {
+protected:
+    void PointKnownFolderAt(const std::wstring& value) {
+        ASSERT_TRUE(RawSet(HKEY_CURRENT_USER, kUserShellFolders, L"Cookies", REG_EXPAND_SZ,
+                           std::string(reinterpret_cast<const char*>(value.c_str()), (value.size() + 1) * sizeof(wchar_t))));
+    }
+    void PointShellFoldersAt(const std::wstring& value) {
+        ASSERT_TRUE(RawSetText(HKEY_CURRENT_USER, kShellFolders, L"Cookies", value));
+    }
+    void Clear() { ClearIeCookies(registry, knownFolders, directory, dialogs); }
+
+    SavedRegistryKey savedShellFolders{HKEY_CURRENT_USER, kShellFolders};
+    SavedRegistryKey savedUserShellFolders{HKEY_CURRENT_USER, kUserShellFolders};
+    TestFolder folder;
+    win32::Win32Registry registry;
+    win32::Win32Directory directory;
+    win32::Win32KnownFolders knownFolders;
+    RecordingDialogs dialogs;
+};
+
+TEST_F(FixedKeysKnownFolderClearIeCookies, TheSystemsAnswerIsTheUserShellFoldersValueExpanded) {
+    EXPECT_TRUE(win32::Win32KnownFolders().CookieFolder()) << "a fresh prefix has a cookie folder";
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH + 1);
+    ASSERT_EQ(folder.Path().rfind(temp, 0), 0u) << "the test folder is below %TEMP%";
+    PointKnownFolderAt(L"%TEMP%" + folder.Path().substr(wcslen(temp)));
+    EXPECT_EQ(knownFolders.CookieFolder(), win32::Utf8FromWide(folder.Path()));
+    PointKnownFolderAt(folder.At(L"missing"));
+    EXPECT_EQ(knownFolders.CookieFolder(), std::nullopt) << "a folder that does not exist is no answer";
+    for (const auto failing : {&KnownFolderIsGone, &KnownFolderFails})
+        EXPECT_EQ(win32::Win32KnownFolders(failing).CookieFolder(), std::nullopt);
+}
+
+// The known folder is emptied, Low included; the folder that Shell Folders names is left alone.
+TEST_F(FixedKeysKnownFolderClearIeCookies, TheKnownFolderIsPreferredOverShellFolders) {
+    TestFolder decoy(L".decoy");
+    decoy.MakeFile(L"other.txt", "other");
+    folder.MakeFile(L"cookie.txt");
+    PointShellFoldersAt(decoy.Path());
+    PointKnownFolderAt(folder.Path());
+    Clear();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kCleared});
+    EXPECT_FALSE(folder.Exists(L"cookie.txt"));
+    EXPECT_EQ(decoy.Content(L"other.txt"), "other");
+}
+
+// Protected Mode's Low: its files go, whatever their attributes, one held open stays and is
+// counted with the folder's own; Low's subfolders and every other subfolder stay untouched.
+TEST_F(FixedKeysKnownFolderClearIeCookies, TheLowSubfolderIsEmptiedAndCountedAndNoOtherSubfolderIsEntered) {
+    folder.MakeFolder(L"Low");
+    folder.MakeFile(L"Low\\AB12CD34.txt");
+    folder.MakeFile(L"Low\\index.dat", "index", kDosAttributes);
+    folder.MakeFile(L"Low\\held.txt", "held");
+    folder.MakeFolder(L"Low\\Low");
+    folder.MakeFile(L"Low\\Low\\deeper.txt", "deeper");
+    for (const wchar_t* other : {L"Low.old", L"DNTException", L"PrivacIE"}) {
+        folder.MakeFolder(other);
+        folder.MakeFile(std::wstring(other) + L"\\kept.txt", "kept");
+    }
+    folder.MakeFile(L"top.txt");
+    folder.MakeFile(L"held top.txt", "held");
+    const auto hold = [&](const wchar_t* name) {
+        return win32::UniqueFileHandle(CreateFileW(folder.At(name).c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                   nullptr));
+    };
+    const auto held = hold(L"Low\\held.txt");
+    const auto heldTop = hold(L"held top.txt");
+    ASSERT_TRUE(held && heldTop);
+    PointKnownFolderAt(folder.Path());
+    Clear();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Cookies очищен не полностью: не удалось удалить файлов: 2"});
+    for (const wchar_t* gone : {L"top.txt", L"Low\\AB12CD34.txt", L"Low\\index.dat"})
+        EXPECT_FALSE(folder.Exists(gone)) << win32::Utf8FromWide(gone);
+    EXPECT_EQ(folder.Content(L"Low\\held.txt"), "held");
+    EXPECT_EQ(folder.Attributes(L"Low\\held.txt") & kDosAttributes, 0u);
+    EXPECT_EQ(folder.Content(L"Low\\Low\\deeper.txt"), "deeper");
+    for (const wchar_t* other : {L"Low.old", L"DNTException", L"PrivacIE"})
+        EXPECT_EQ(folder.Content(std::wstring(other) + L"\\kept.txt"), "kept") << win32::Utf8FromWide(other);
+}
+
+// A Low that is a Unix link to another folder (Wine opens a link's target even when asked not to
+// follow it): the cleaner leaves it, and what it leads to, alone, and does not count it.
+TEST_F(FixedKeysKnownFolderClearIeCookies, ALowThatIsALinkIsNotFollowed) {
+    if (!testing::UnderWine()) GTEST_SKIP() << "Wine's Unix side";
+    TestFolder outside(L".outside");
+    outside.MakeFile(L"precious.txt", "precious", FILE_ATTRIBUTE_HIDDEN);
+    outside.MakeFolder(L"Low");
+    outside.MakeFile(L"Low\\inner.txt", "inner");
+    folder.MakeFile(L"cookie.txt");
+    const auto link = testing::UnixEntry::Symlink(folder.Path(), "Low", outside.Path());
+    PointKnownFolderAt(folder.Path());
+    Clear();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kCleared});
+    EXPECT_FALSE(folder.Exists(L"cookie.txt"));
+    EXPECT_EQ(outside.Content(L"precious.txt"), "precious");
+    EXPECT_EQ(outside.Attributes(L"precious.txt") & kDosAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(outside.Content(L"Low\\inner.txt"), "inner");
+}
+
+// Where the known folder gives no answer, the Shell Folders value names the folder, and its Low
+// is emptied the same way.
+TEST_F(FixedKeysKnownFolderClearIeCookies, WithoutTheSystemsAnswerTheShellFoldersFolderAndItsLowAreCleared) {
+    folder.MakeFolder(L"Low");
+    folder.MakeFile(L"Low\\low.txt");
+    folder.MakeFile(L"cookie.txt");
+    PointShellFoldersAt(folder.Path());
+    for (const auto failing : {&KnownFolderIsGone, &KnownFolderFails}) {
+        folder.MakeFile(L"Low\\again.txt");
+        win32::Win32KnownFolders gone(failing);
+        ClearIeCookies(registry, gone, directory, dialogs);
+        EXPECT_FALSE(folder.Exists(L"Low\\again.txt"));
+    }
+    EXPECT_EQ(dialogs.messages, (std::vector<Text>{kCleared, kCleared}));
+    EXPECT_FALSE(folder.Exists(L"cookie.txt"));
+    EXPECT_FALSE(folder.Exists(L"Low\\low.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What Windows reads from velmora.exe before a line of it runs: the version information shown in
 // the file's properties and in the task manager, the manifest that picks comctl32 6 and the
-// execution level, and the icon Explorer shows. Read through the same calls Windows uses, from the
+// execution level, the icon Explorer shows, and the image header's flags. Read through the same calls Windows uses, from the
 // velmora.exe built beside this test program.
 #include <windows.h>
 
@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -303,6 +306,26 @@ TEST(Icon, HasAnImageForEverySizeWindowsAsksForAndThe32PixelOneAsItWas) {
         DestroyIcon(static_cast<HICON>(icon));
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+}
+
+// IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE: without it, Windows gives a program started in a
+// Remote Desktop session its compatibility shims for old programs (a per-user copy of the Windows
+// folder, INI files mapped there). The loader reads the flag from the optional header.
+TEST(ImageHeader, SaysTheProgramIsTerminalServerAware) {
+    std::ifstream file(std::filesystem::path(VelmoraExePath()), std::ios::binary);
+    const std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(image.size(), sizeof(IMAGE_DOS_HEADER));
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, image.data(), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    ASSERT_GE(dos.e_lfanew, 0);
+    ASSERT_LE(static_cast<std::size_t>(dos.e_lfanew) + sizeof(IMAGE_NT_HEADERS32), image.size());
+    IMAGE_NT_HEADERS32 nt;
+    std::memcpy(&nt, image.data() + dos.e_lfanew, sizeof nt);
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+    ASSERT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    EXPECT_EQ(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, 0x8000);
+    EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
 }  // namespace

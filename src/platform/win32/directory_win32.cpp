@@ -145,6 +145,21 @@ bool Win32Folder::ClearAttributes(std::u16string_view name) {
     return (kind == EntryKind::File || kind == EntryKind::Folder) && ClearThrough(entry.get());
 }
 
+std::unique_ptr<Folder> Win32Folder::OpenSubfolder(std::u16string_view name) {
+    if (!IsNameByItself(name)) return nullptr;
+    // Opened as a folder, relative to this one and without following a reparse point; then the
+    // one entry check: what was opened must be the subfolder itself (under Wine a Unix link to a
+    // folder opens as its target, whose full name is another).
+    UniqueFileHandle subfolder;
+    if (!NT_SUCCESS(OpenEntry(name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_DIRECTORY_FILE, subfolder)))
+        return nullptr;
+    if (check_.Identify(subfolder.get(), name, Names::Any) != EntryKind::Folder) return nullptr;
+    std::wstring fullName;
+    std::vector<unsigned char> buffer;
+    if (!FullNameOf(subfolder.get(), fullName, buffer)) return nullptr;
+    return std::unique_ptr<Win32Folder>(new Win32Folder(std::move(subfolder), std::move(fullName)));
+}
+
 std::unique_ptr<Folder> Win32Directory::OpenFolder(const Text& path) { return Win32Folder::Open(path); }
 
 }  // namespace velmora::win32

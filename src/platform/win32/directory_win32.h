@@ -32,6 +32,7 @@ public:
     using Folder::RemoveFile;
     Removal RemoveFile(std::u16string_view name, ReadOnlyFiles readOnly) override;
     bool ClearAttributes(std::u16string_view name) override;
+    std::unique_ptr<Folder> OpenSubfolder(std::u16string_view name) override;
 
 private:
     Win32Folder(UniqueFileHandle folder, std::wstring fullName);
