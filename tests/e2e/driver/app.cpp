@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "../../support/windows_probe.h"
+#include "platform/win32/class_names.h"
 #include "platform/win32/wide.h"
 #include "screenshot.h"
 
@@ -138,7 +139,7 @@ Window Velmora::MainWindow() const {
 }
 
 Window Velmora::ApplicationWindow() const {
-    const Window application = FindTopLevel(VELMORA_APPLICATION_CLASS);
+    const Window application = FindTopLevel(win32::kApplicationClassName);
     if (!application) throw DriverError("velmora.exe has no window of class TApplication; " + DescribeWindows());
     return application;
 }
