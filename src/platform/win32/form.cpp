@@ -152,9 +152,9 @@ bool Form::PreTranslateMessage(MSG& msg) {
 }
 
 bool Form::SelectNextPage(HWND from, bool forward) {
-    // The page control that holds the keyboard focus, else the form's first visible one.
+    // The innermost page control that holds the keyboard focus, else the form's first visible one.
     HWND tabs = nullptr;
-    for (HWND hwnd = from; hwnd && hwnd != Handle(); hwnd = GetParent(hwnd))
+    for (HWND hwnd = from; hwnd && hwnd != Handle() && !tabs; hwnd = GetParent(hwnd))
         if (HasClass(hwnd, WC_TABCONTROLW)) tabs = hwnd;
     if (!tabs) {
         for (HWND child = GetWindow(Handle(), GW_CHILD); child && !tabs; child = GetWindow(child, GW_HWNDNEXT))
