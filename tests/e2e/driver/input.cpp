@@ -20,18 +20,6 @@ DWORD KeyClockAfter(Duration advance) {
     return keyClock;
 }
 
-// The time of a pointer move or button: the key clock first catches up with the system's tick,
-// never going back, so that no key stroke after a click carries a time before the click, as no
-// user's could. Wine's X11 driver stamps the X focus requests of a window it draws itself with the
-// thread's last message time; the X server ignores one stamped before the request it carried out
-// last, and the X focus then stays where Wine's foreground window no longer is.
-DWORD ClockAtPointerInput() {
-    const DWORD now = GetTickCount();
-    if (keyClock == 0 || static_cast<LONG>(now - keyClock) > 0) keyClock = now;
-    if (keyClock == 0) keyClock = 1;
-    return keyClock;
-}
-
 INPUT KeyInput(WORD virtualKey, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -73,7 +61,6 @@ INPUT PointerTo(POINT point) {
     move.mi.dx = (point.x * 65536 + width - 1) / width;
     move.mi.dy = (point.y * 65536 + height - 1) / height;
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    move.mi.time = ClockAtPointerInput();
     return move;
 }
 
@@ -81,7 +68,6 @@ INPUT Button(DWORD flag) {
     INPUT button{};
     button.type = INPUT_MOUSE;
     button.mi.dwFlags = flag;
-    button.mi.time = ClockAtPointerInput();
     return button;
 }
 

@@ -20,8 +20,6 @@ constexpr bool Has(Modifiers set, Modifiers one) { return (static_cast<unsigned>
 // program reads back as the message time): it starts at the system's tick and moves only by the
 // gaps and pauses a scenario asks for. So what the program makes of the timing of keys (the
 // type-ahead's pause) is what the scenario chose, however late a busy machine delivers them.
-// Pointer input carries the same clock, caught up with the system's tick first: input times only
-// ever go forward, a key stroke after a click never before it.
 
 // One key stroke (virtual key, down then up), with the modifiers held around it, all at the
 // key clock's present time.
