@@ -7,7 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 stamp="$WINEPREFIX/.velmora-ready"
-recipe="sealed user folders; $(wine --version 2>/dev/null || echo 'wine missing')"
+recipe="sealed user folders; fonts without Wine's bold Tahoma; $(wine --version 2>/dev/null || echo 'wine missing')"
 current() { [ "$(cat "$stamp" 2>/dev/null)" = "$recipe" ] && [ -d "$HOME" ]; }
 # Wine links a user folder again when it finds it missing; such a link is sealed at the next start.
 sealed() { [ -z "$(find "$WINEPREFIX/drive_c/users" -type l -print -quit 2>/dev/null)" ]; }

@@ -45,15 +45,13 @@ struct WindowMenuEntry {
 };
 
 inline constexpr WindowMenuEntry kWindowMenu[] = {
-    {ShowUserAgent, "Показать User-Agent"},
-    {ResetIe, "Сбросить Internet Explorer"},
-    {ResetFirefox, "Сбросить Firefox"},
+    {ShowUserAgent, "Показать &User-Agent"},
+    {ResetIe, "Сбросить &Internet Explorer"},
+    {ResetFirefox, "Сбросить &Firefox"},
 };
 
 }  // namespace velmora::ids
 
-// Window classes, for finding the program's windows from outside.
-#define VELMORA_APPLICATION_CLASS L"TApplication"
+// The main window's class, for finding it from outside; the toolkit's own classes are named in
+// platform/win32/class_names.h.
 #define VELMORA_FORM_CLASS L"TForm1"
-#define VELMORA_PAGE_CLASS L"TTabSheet"
-#define VELMORA_PANEL_CLASS L"TPanel"

@@ -2,6 +2,7 @@
 #include "scenario.h"
 
 #include "catalogue/catalogue.h"
+#include "platform/win32/class_names.h"
 
 namespace velmora::e2e {
 namespace {
@@ -23,7 +24,7 @@ const std::vector<Placed> kLayout{
     {"Button3", ids::Button3, L"Button", kWindow, {112, 280, 105, 17}, "О программе"},
     {"Button1", ids::Button1, L"Button", kWindow, {8, 280, 97, 17}, "Применить"},
     {"ic", ids::ic, L"SysTabControl32", kWindow, {8, 8, 313, 265}, ""},
-    {"Panel1", ids::Panel1, VELMORA_PANEL_CLASS, ids::ie, {8, 8, 289, 221}, ""},
+    {"Panel1", ids::Panel1, win32::kPanelClassName, ids::ie, {8, 8, 289, 221}, ""},
     {"Label1", ids::Label1, L"Static", ids::Panel1, {16, 8, 68, 13}, "User-Agent:"},
     {"Label2", ids::Label2, L"Static", ids::Panel1, {16, 56, 145, 13}, "Операционная система:"},
     {"Label4", ids::Label4, L"Static", ids::Panel1, {16, 104, 93, 13}, "Язык системы:"},
@@ -33,7 +34,7 @@ const std::vector<Placed> kLayout{
     {"cb2", ids::cb2, L"ComboBox", ids::Panel1, {16, 120, 257, 21}, ""},
     {"cb4", ids::cb4, L"ComboBox", ids::Panel1, {16, 168, 257, 21}, ""},
     {"Button4", ids::Button4, L"Button", ids::Panel1, {8, 200, 273, 17}, "Очистить Cookies в IE"},
-    {"Panel2", ids::Panel2, VELMORA_PANEL_CLASS, ids::ff, {8, 8, 289, 221}, ""},
+    {"Panel2", ids::Panel2, win32::kPanelClassName, ids::ff, {8, 8, 289, 221}, ""},
     {"Label7", ids::Label7, L"Static", ids::Panel2, {16, 8, 86, 13}, "Путь к Firefox:"},
     {"Label8", ids::Label8, L"Static", ids::Panel2, {16, 56, 68, 13}, "User-Agent:"},
     {"Label6", ids::Label6, L"Static", ids::Panel2, {16, 104, 145, 13}, "Операционная система:"},
@@ -96,7 +97,7 @@ TEST(PageLayout, PagesFillTheTabDisplayAreaAndPanelsKeepAnEightPixelMargin) {
     for (const auto& [page, panel] : {std::pair{ids::ie, ids::Panel1}, std::pair{ids::ff, ids::Panel2}}) {
         SCOPED_TRACE("page id " + std::to_string(page));
         const Window sheet = app.Control(page);
-        EXPECT_EQ(sheet.ClassName(), VELMORA_PAGE_CLASS);
+        EXPECT_EQ(sheet.ClassName(), win32::kPageClassName);
         EXPECT_EQ(sheet.Parent(), tabs);
         EXPECT_EQ(sheet.Geometry(), area);
         const Rect inner = app.Control(panel).Geometry();

@@ -4,6 +4,8 @@
 // LogPixels, which Wine reads when a program starts.
 #include "scenario.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 
@@ -255,6 +257,139 @@ INSTANTIATE_TEST_SUITE_P(Scales, AtScreenDpi,
                          testing::Values(Scale{96, {0, 0, 330, 306}}, Scale{120, {0, 0, 413, 383}},
                                          Scale{144, {0, 0, 495, 459}}, Scale{192, {0, 0, 660, 612}}),
                          [](const testing::TestParamInfo<Scale>& scale) { return std::to_string(scale.param.dpi); });
+
+// A picture drawn in this process: black on white, 32 bits a pixel, top-down.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        if (!dc_ || !bitmap_) throw DriverError("no canvas");
+        previous_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Draws `text` as a static control draws its text, at the top left, in `font`.
+    void Draw(HFONT font, const std::wstring& text) {
+        RECT all{0, 0, width_, height_};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const HGDIOBJ old = SelectObject(dc_, font);
+        SetTextColor(dc_, RGB(0, 0, 0));
+        SetBkMode(dc_, TRANSPARENT);
+        DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &all,
+                  DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc_, old);
+        GdiFlush();
+    }
+    // How much ink: the darkness of every pixel, summed.
+    long Ink() const {
+        long ink = 0;
+        for (int i = 0; i < width_ * height_; ++i) ink += 255 - (bits_[i] & 0xFF);
+        return ink;
+    }
+    // The pixels darker than half, row by row.
+    std::vector<bool> Mask() const {
+        std::vector<bool> mask(static_cast<std::size_t>(width_) * height_);
+        for (int i = 0; i < width_ * height_; ++i) mask[i] = (bits_[i] & 0xFF) < 128;
+        return mask;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
+// The pixels of a captured control darker than half the way from its background to black.
+std::vector<bool> MaskOf(const RgbImage& image) {
+    const std::uint8_t background = image.pixels.empty() ? 255 : image.pixels[0];
+    std::vector<bool> mask(static_cast<std::size_t>(image.width) * image.height);
+    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = image.pixels[i * 3] < background / 2;
+    return mask;
+}
+
+std::size_t Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+    return differing;
+}
+
+// Bold type at every scale: the bold font is bold (its weight, as GDI reports it), every letter
+// of every bold label and button has a glyph of its own in it (none comes from a fallback face)
+// and is drawn heavier than in the regular font (a face whose bold file draws the regular
+// strokes, or whose embedded bitmaps stand in for some letters, draws some letters regular), and
+// the window draws its labels in that bold font.
+TEST_P(AtScreenDpi, EveryLetterOfABoldTextIsBold) {
+    const UINT dpi = GetParam().dpi;
+    const ScreenDpiOfPrefix screen(dpi);
+    auto app = Velmora::Start();
+    app.BringToFront();
+    const FormFonts fonts(dpi);
+
+    LOGFONTW bold{};
+    ASSERT_EQ(GetObjectW(fonts.bold.get(), sizeof bold, &bold), static_cast<int>(sizeof bold));
+    EXPECT_GE(bold.lfWeight, FW_BOLD);
+    const HDC screenDc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screenDc, fonts.bold.get());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screenDc, &metrics);
+    EXPECT_GE(metrics.tmWeight, FW_BOLD) << "the font the system selects for it";
+
+    for (const int page : {0, 1}) {
+        app.SelectPage(page);
+        app.Settle();
+        for (const Placed& p : kLayout96) {
+            if (!p.bold) continue;
+            const Window control = app.Control(p.id);
+            if (!control.Visible()) continue;
+            SCOPED_TRACE(p.name);
+            const std::wstring text = control.WideText();
+            std::vector<WORD> glyphs(text.size());
+            ASSERT_NE(GetGlyphIndicesW(screenDc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                       GGI_MARK_NONEXISTING_GLYPHS),
+                      GDI_ERROR);
+            Canvas letter(4 * metrics.tmMaxCharWidth, 2 * metrics.tmHeight);
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (!IsCharAlphaW(text[i])) continue;
+                const std::string shown = Utf8From(std::wstring(1, text[i]));
+                EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph in the bold font for " << shown;
+                letter.Draw(fonts.regular.get(), std::wstring(1, text[i]));
+                const long regular = letter.Ink();
+                letter.Draw(fonts.bold.get(), std::wstring(1, text[i]));
+                EXPECT_GT(letter.Ink(), regular) << shown << " is drawn no heavier in bold than in regular type";
+            }
+            if (p.kind != Kind::Label) continue;
+            // The label as the screen shows it has the bold text's pixels, not the regular one's.
+            const RgbImage shown = CaptureWindow(control);
+            Canvas drawn(shown.width, shown.height);
+            drawn.Draw(fonts.bold.get(), text);
+            const std::vector<bool> inBold = drawn.Mask();
+            drawn.Draw(fonts.regular.get(), text);
+            const std::vector<bool> inRegular = drawn.Mask();
+            const std::vector<bool> onScreen = MaskOf(shown);
+            EXPECT_LT(Differing(onScreen, inBold), Differing(onScreen, inRegular))
+                << "the label is drawn nearer the regular type than the bold";
+            EXPECT_LE(Differing(onScreen, inBold) * 20, static_cast<std::size_t>(std::count(inBold.begin(), inBold.end(), true)))
+                << "the label is not drawn in the bold type";
+        }
+    }
+    SelectObject(screenDc, old);
+    ReleaseDC(nullptr, screenDc);
+}
 
 // Per-monitor DPI, as Windows tells it when the window moves to a monitor of another scale: the
 // size asked for first is the exact frame at the new DPI, and the window then takes the suggested

@@ -302,6 +302,53 @@ TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
     EXPECT_TRUE(app.MainWindow().Enabled());
 }
 
+// Each entry is chosen by its underlined letter too, in either case, whatever page is showing.
+struct AccessKey {
+    const char* name;
+    const char* letter;
+    int page;
+    const char* opens;  // the text of the box the entry opens first
+};
+void PrintTo(const AccessKey& key, std::ostream* out) { *out << key.name; }
+
+const AccessKey kAccessKeys[] = {
+    {"UForShowUserAgent", "u", 0, nullptr},
+    {"CapitalUForShowUserAgent", "U", 1, nullptr},
+    {"IForResetIe", "i", 1, "Вернуть Internet Explorer его собственные User-Agent и язык?"},
+    {"FForResetFirefox", "f", 0, "Вернуть Firefox его собственный User-Agent?"},
+    {"CapitalFForResetFirefox", "F", 1, "Вернуть Firefox его собственный User-Agent?"},
+};
+
+class WindowMenuAccessKey : public ::testing::TestWithParam<AccessKey> {
+protected:
+    RegistryValuesRestorer userAgent_{IeUserAgentKey(), {L"", L"Platform", L"Version"}};
+    RegistryValuesRestorer language_{IeInternationalKey(), {L"AcceptLanguage"}};
+};
+
+TEST_P(WindowMenuAccessKey, ChoosesItsEntry) {
+    const AccessKey& key = GetParam();
+    FirefoxFolder firefox(testing::kFiveAddedLines);
+    auto app = Velmora::Start();
+    app.BringToFront();
+    if (key.page != 0) app.SelectPage(key.page);
+    app.ChooseFromWindowMenuByLetter(key.letter);
+    const Dialog box = app.WaitForDialog();
+    if (key.opens) {
+        EXPECT_EQ(box.Text(), key.opens);
+        EXPECT_EQ(box.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+        box.Press(IDNO);
+    } else {
+        EXPECT_EQ(box.Text().rfind("Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: ", 0), 0u)
+            << box.Text();
+        box.Press(IDOK);
+    }
+    EXPECT_TRUE(app.NoDialogWithin(300ms)) << "one entry chosen, once";
+    EXPECT_EQ(app.Control(ids::ic).ActiveTab(), key.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, WindowMenuAccessKey, ::testing::ValuesIn(kAccessKeys),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // The window menu's own Close still asks, with the new entries above it.
 TEST(WindowMenuMessage, CloseStillAsksFirst) {
     auto app = Velmora::Start();

@@ -59,9 +59,9 @@ TEST(WindowMenu, TheEntriesStandAfterTheSeparatorAboveCloseWithTheirOwnTexts) {
     EXPECT_EQ(items[0].id, static_cast<UINT>(SC_MOVE)) << "size, minimise, maximise and restore are gone";
     const std::vector<Item> expected = {
         {0, ""},
-        {ids::ShowUserAgent, "Показать User-Agent"},
-        {ids::ResetIe, "Сбросить Internet Explorer"},
-        {ids::ResetFirefox, "Сбросить Firefox"},
+        {ids::ShowUserAgent, "Показать &User-Agent"},
+        {ids::ResetIe, "Сбросить &Internet Explorer"},
+        {ids::ResetFirefox, "Сбросить &Firefox"},
         {0, ""},
         {SC_CLOSE, items[6].text},
     };

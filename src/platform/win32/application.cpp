@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/win32/class_names.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/form.h"
 #include "platform/win32/message_dialog.h"
@@ -11,24 +12,31 @@
 
 namespace velmora::win32 {
 
-namespace {
-constexpr wchar_t kClassName[] = L"TApplication";
-}  // namespace
-
 Application& Application::Instance() {
     static Application application;
     return application;
 }
 
 void Application::Initialize(HICON icon) {
-    RegisterClassOnce(kClassName, icon, nullptr);
+    RegisterClassOnce(kApplicationClassName, icon, nullptr);
     // Zero-sized but visible: that is what gives the program its taskbar entry while the main
     // window, owned by this one, has none of its own.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    Create(kClassName, L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, x, y, 0, 0,
+    Create(kApplicationClassName, L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, x, y, 0, 0,
            nullptr, nullptr);
     ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+    RegisterErrorSink(this);
+}
+
+void Application::ReportException(std::exception_ptr error) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowErrorBox("Unknown error");
+    }
 }
 
 void Application::SetTitle(const Text& title) { Control(Handle()).WriteText(title); }

@@ -13,11 +13,12 @@ namespace velmora::win32 {
 
 class Form;
 
-class Application : public Window {
+class Application : public Window, private ErrorSink {
 public:
     // The one instance of the process.
     static Application& Instance();
 
+    // Makes the application window and registers the error box as the toolkit's error sink.
     void Initialize(HICON icon);
 
     // The program's name towards the system: taskbar text, caption of messages and errors.
@@ -57,6 +58,9 @@ protected:
 
 private:
     Application() = default;
+    // An exception that reached a callback's boundary: the error box, "Unknown error" for one
+    // that is not a std::exception.
+    void ReportException(std::exception_ptr error) noexcept override;
     HWND ModalOwner() const;
     void ShowOutOfMemoryBox() noexcept;
 

@@ -8,12 +8,9 @@
 
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/win32/class_names.h"
 
 namespace velmora::win32 {
-
-// The window class of a page control's pages; a page control tells its pages from any other
-// child by it.
-inline constexpr wchar_t kPageClassName[] = L"TTabSheet";
 
 class Control {
 public:

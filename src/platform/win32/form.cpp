@@ -129,15 +129,52 @@ void Form::SelectNext(bool forward) {
 
 bool Form::PreTranslateMessage(MSG& msg) {
     if (!Handle() || (msg.hwnd != Handle() && !IsChild(Handle(), msg.hwnd))) return false;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !(GetKeyState(VK_MENU) & 0x8000)) {
-        // An open drop-down list keeps its keys.
-        for (HWND hwnd = msg.hwnd; hwnd && hwnd != Handle(); hwnd = GetParent(hwnd))
-            if (HasClass(hwnd, WC_COMBOBOXW) && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
-        if (GetKeyState(VK_CONTROL) & 0x8000) return false;
-        SelectNext(!(GetKeyState(VK_SHIFT) & 0x8000));
-        return true;
+    if (msg.message == WM_KEYDOWN && !(GetKeyState(VK_MENU) & 0x8000)) {
+        const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        // Tab and Shift+Tab go through the tab stops; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and
+        // Ctrl+PgUp go to the next or previous page, as in Windows' own tabbed windows.
+        const bool tab = msg.wParam == VK_TAB;
+        const bool page = control && (tab || ((msg.wParam == VK_NEXT || msg.wParam == VK_PRIOR) && !shift));
+        if (tab || page) {
+            // An open drop-down list keeps its keys.
+            for (HWND hwnd = msg.hwnd; hwnd && hwnd != Handle(); hwnd = GetParent(hwnd))
+                if (HasClass(hwnd, WC_COMBOBOXW) && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
+            if (page) {
+                const bool forward = tab ? !shift : msg.wParam == VK_NEXT;
+                return SelectNextPage(msg.hwnd, forward);
+            }
+            SelectNext(!shift);
+            return true;
+        }
     }
     return IsDialogMessageW(Handle(), &msg) != FALSE;
+}
+
+bool Form::SelectNextPage(HWND from, bool forward) {
+    // The innermost page control that holds the keyboard focus, else the form's first visible one.
+    HWND tabs = nullptr;
+    for (HWND hwnd = from; hwnd && hwnd != Handle() && !tabs; hwnd = GetParent(hwnd))
+        if (HasClass(hwnd, WC_TABCONTROLW)) tabs = hwnd;
+    if (!tabs) {
+        for (HWND child = GetWindow(Handle(), GW_CHILD); child && !tabs; child = GetWindow(child, GW_HWNDNEXT))
+            if (HasClass(child, WC_TABCONTROLW) && IsWindowVisible(child) && IsWindowEnabled(child)) tabs = child;
+    }
+    if (!tabs) return false;
+    const auto count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count < 2) return true;
+    const auto current = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    const int next = current < 0 ? (forward ? 0 : count - 1) : (current + (forward ? 1 : count - 1)) % count;
+    // What a click on the tab does: the page control takes the focus, its parent is asked first
+    // (TCN_SELCHANGING, which may refuse), and told once the tab is chosen (TCN_SELCHANGE).
+    SetFocus(tabs);
+    const HWND parent = GetParent(tabs);
+    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGING)};
+    if (SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header))) return true;
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);
+    header.code = static_cast<UINT>(TCN_SELCHANGE);
+    SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    return true;
 }
 
 void Form::DestroyWithoutHandlers() {

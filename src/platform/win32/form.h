@@ -1,7 +1,8 @@
 #pragma once
 // A top-level form with a fixed dialog frame: the main window's toolkit half. It owns the
 // keyboard navigation (Tab through the controls in their tab order, descending into pages
-// and panels; Enter presses only a focused button; Escape presses nothing) and turns every close
+// and panels; Ctrl+Tab, Ctrl+PgDn and their reverses from page to page; Enter presses only a
+// focused button; Escape presses nothing) and turns every close
 // request into one CloseQuery. While a box is open (ModalScope) it runs no command and no
 // CloseQuery: a close request is refused, the end of the logon too. It is drawn at its
 // monitor's DPI and drawn again at a new one.
@@ -31,6 +32,11 @@ public:
 
     // Moves the focus to the next (or previous) tab stop, wrapping around.
     void SelectNext(bool forward);
+
+    // Chooses the next (or previous) page of the page control that holds the focus of `from`,
+    // or of the form's first one, wrapping around, as a click on its tab does; true when the
+    // keys were the form's.
+    bool SelectNextPage(HWND from, bool forward);
 
 protected:
     // A form with a fixed dialog frame and only the close box, a client area of the given size

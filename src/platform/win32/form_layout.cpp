@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/class_names.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
@@ -16,7 +17,6 @@ namespace velmora::win32 {
 
 namespace {
 
-constexpr wchar_t kPanelClass[] = L"TPanel";
 constexpr int kOpenListHeight = 200;  // a choice box's room for its open list, below the closed box
 
 // Pages and panels are containers: what their controls tell them goes on to the form, where
@@ -52,7 +52,7 @@ LRESULT HandleContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         case WM_COMMAND:
         case WM_NOTIFY: return ForwardToForm(hwnd, message, wParam, lParam);
         case WM_PAINT:
-            if (HasClass(hwnd, kPanelClass)) {
+            if (HasClass(hwnd, kPanelClassName)) {
                 PaintBevel(hwnd);
                 return 0;
             }
@@ -101,7 +101,7 @@ LONG TextWidth(HDC dc, const std::wstring& text, HFONT font) {
 }  // namespace
 
 void FormLayout::Build(HWND form, std::span<const ControlSpec> table, UINT dpi) {
-    RegisterContainerClass(kPanelClass);
+    RegisterContainerClass(kPanelClassName);
     RegisterContainerClass(kPageClassName);
     form_ = form;
     table_ = table;
@@ -228,7 +228,7 @@ HWND FormLayout::Create(const ControlSpec& row, HWND parent, HDC measuring) {
             break;
         }
         case ControlKind::Panel:
-            className = kPanelClass;
+            className = kPanelClassName;
             style = child | WS_CLIPCHILDREN;  // a panel takes no focus itself
             exStyle = WS_EX_CONTROLPARENT;
             break;

@@ -67,11 +67,8 @@ Text SystemUserAgent() {
         break;
     }
     bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-    if (bytes.empty()) return {};
-    const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units);
-    return Utf8FromWide(wide);
+    // urlmon answers in the ANSI code page.
+    return Utf8FromAnsi(bytes);
 }
 
 }  // namespace velmora::win32

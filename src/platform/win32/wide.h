@@ -13,4 +13,9 @@ namespace velmora::win32 {
 std::wstring WideFromUtf8(std::string_view text);
 Text Utf8FromWide(std::wstring_view wide);
 
+// Text that a system call answers in the ANSI code page (CP_ACP), such as urlmon's User-Agent,
+// as the program's text. Bytes the code page has no character for become what the system maps
+// them to; embedded NULs are kept. Raises std::bad_alloc when memory runs out.
+Text Utf8FromAnsi(std::string_view bytes);
+
 }  // namespace velmora::win32

@@ -1,10 +1,16 @@
 #include "platform/win32/window.h"
 
 #include <exception>
+#include <string>
 
-#include "platform/win32/application.h"
+#include "platform/errors.h"
+#include "platform/win32/wide.h"
 
 namespace velmora::win32 {
+
+namespace {
+ErrorSink* errorSink = nullptr;
+}  // namespace
 
 Window::~Window() {
     if (hwnd_) {
@@ -72,13 +78,24 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     return CallbackBoundary<LRESULT>(0, [&] { return self->HandleMessage(message, wParam, lParam); });
 }
 
+void RegisterErrorSink(ErrorSink* sink) noexcept { errorSink = sink; }
+
 void ReportCallbackException(std::exception_ptr error) noexcept {
+    if (errorSink) {
+        errorSink->ReportException(error);
+        return;
+    }
     try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        Application::Instance().ShowException(e);
+        std::wstring text = L"Unknown error";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text = WideFromUtf8(MessageOf(e));
+        } catch (...) {
+        }
+        MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     } catch (...) {
-        Application::Instance().ShowErrorBox("Unknown error");
+        MessageBoxW(nullptr, L"Out of memory.", L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     }
 }
 

@@ -1,14 +1,29 @@
 #pragma once
 // Base of the toolkit's own window classes: `this` is stored at WM_NCCREATE and every message
 // goes to one virtual HandleMessage. Nothing thrown by a handler crosses into Windows: the
-// window procedure hands it to the application's error box and the message loop goes on.
+// window procedure hands it to the registered error sink (the application's error box) and the
+// message loop goes on.
 #include <windows.h>
 
 #include <exception>
 
 namespace velmora::win32 {
 
-// Hands an exception that reached a callback's boundary to the application's error box.
+// Where an exception that reached a callback's boundary is reported: the application registers
+// its error box as the sink once it has a window to own it.
+class ErrorSink {
+public:
+    virtual void ReportException(std::exception_ptr error) noexcept = 0;
+
+protected:
+    ~ErrorSink() = default;
+};
+
+// Makes `sink` the one that every later report goes to; nullptr takes it away again.
+void RegisterErrorSink(ErrorSink* sink) noexcept;
+
+// Hands an exception that reached a callback's boundary to the registered sink. With none
+// registered, a task-modal error box of its own shows the message, so no failure goes unseen.
 void ReportCallbackException(std::exception_ptr error) noexcept;
 
 // The boundary of every callback Windows calls (window, subclass and dialog procedures):

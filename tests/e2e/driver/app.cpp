@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "../../support/windows_probe.h"
+#include "platform/win32/class_names.h"
 #include "platform/win32/wide.h"
 #include "screenshot.h"
 
@@ -138,7 +139,7 @@ Window Velmora::MainWindow() const {
 }
 
 Window Velmora::ApplicationWindow() const {
-    const Window application = FindTopLevel(VELMORA_APPLICATION_CLASS);
+    const Window application = FindTopLevel(win32::kApplicationClassName);
     if (!application) throw DriverError("velmora.exe has no window of class TApplication; " + DescribeWindows());
     return application;
 }
@@ -231,17 +232,23 @@ void Velmora::ClickCloseBox() const {
 }
 
 void Velmora::CloseFromWindowMenu() const {
-    PressKey(VK_SPACE, Modifiers::Alt);
-    WaitUntil(
-        [&] {
-            for (const Window& window : TopLevelWindows()) {
-                if (IsClass(window, L"#32768") && window.Visible()) return true;
-            }
-            return false;
-        },
-        "the window menu to open");
     // The entry is chosen by its mnemonic, which depends on the system's language.
-    TypeCharacters(win32::Utf8FromWide(std::wstring(1, WindowMenuCloseMnemonic())));
+    ChooseFromWindowMenuByLetter(win32::Utf8FromWide(std::wstring(1, WindowMenuCloseMnemonic())));
+}
+
+void Velmora::ChooseFromWindowMenuByLetter(const velmora::Text& letter) const {
+    const auto openMenu = [&] {
+        for (const Window& window : TopLevelWindows()) {
+            if (IsClass(window, L"#32768") && window.Visible()) return window;
+        }
+        return Window{};
+    };
+    PressKey(VK_SPACE, Modifiers::Alt);
+    WaitUntil([&] { return static_cast<bool>(openMenu()); }, "the window menu to open");
+    // The menu takes keys once its own loop runs: until then a key stroke would be lost.
+    Settle();
+    TypeCharacters(letter);
+    WaitUntil([&] { return !openMenu(); }, "the window menu to close");
     Settle();
 }
 

@@ -70,6 +70,9 @@ public:
     void ClickCloseBox() const;
     // Alt+Space opens the window menu, then the Close entry's underlined letter chooses it.
     void CloseFromWindowMenu() const;
+    // Alt+Space opens the window menu, then `letter` is typed, as a user chooses an entry by its
+    // underlined letter. Returns once the menu has closed.
+    void ChooseFromWindowMenuByLetter(const velmora::Text& letter) const;
     // Alt+Space opens the window menu on its first entry (Move), the arrow key down goes
     // `belowMove` entries further, past separators, and Enter chooses that one. Returns once the
     // menu has closed. (Wine's menu has one more entry after Close, so Close is not counted from

@@ -26,6 +26,16 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
     return TRUE;
 }
 
+// Key strokes from SendInput go to the foreground window's focus, whatever thread's focus a
+// control holds: a control of a window that is not in front (one that lost the foreground to a box
+// or to the desktop) would never get them. So its top-level window is brought to the front first.
+void BringRootToFront(HWND hwnd, const std::string& what) {
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    if (!root || GetForegroundWindow() == root) return;
+    SetForegroundWindow(root);
+    WaitUntil([&] { return GetForegroundWindow() == root; }, "the window of " + what + " to come to the front");
+}
+
 BOOL CALLBACK FindById(HWND child, LPARAM param) {
     auto* wanted = reinterpret_cast<std::pair<int, HWND>*>(param);
     if (GetDlgCtrlID(child) != wanted->first) return TRUE;
@@ -264,12 +274,14 @@ void Window::Focus() const {
 
 void Window::TypeKeys(const velmora::Text& text, Duration gap) const {
     if (!HasFocus()) Focus();
+    BringRootToFront(handle_, Describe());
     TypeCharacters(text, gap);
     Settle();
 }
 
 void Window::PressKey(WORD virtualKey, Modifiers modifiers) const {
     if (!HasFocus()) Focus();
+    BringRootToFront(handle_, Describe());
     e2e::PressKey(virtualKey, modifiers);
     Settle();
 }

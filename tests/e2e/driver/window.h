@@ -77,7 +77,9 @@ public:
     void ClickAt(int x, int y) const;     // real left click at a point of the client area
     void Focus() const;                   // the keyboard focus, as a click would give it, without clicking
     bool HasFocus() const;                // this window, or the edit field inside this combo box
-    void TypeKeys(const velmora::Text& text, Duration gap = 0ms) const;  // Focus(), then real key strokes
+    // Focus(), its top-level window brought to the front (where the system's key strokes go),
+    // then real key strokes.
+    void TypeKeys(const velmora::Text& text, Duration gap = 0ms) const;
     void PressKey(WORD virtualKey, Modifiers modifiers = Modifiers::None) const;
 
     // SendMessageTimeout; raises DriverError when the program does not answer within `timeout`.
