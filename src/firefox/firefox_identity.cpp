@@ -100,7 +100,6 @@ bool IsFirefoxInstallationWithoutDefaultsFile(FileSystem& files, const Text& fol
 class NoDefaultsFile final : public InputFile {
 public:
     std::size_t Read(char*, std::size_t) override { return 0; }
-    void Seek(std::uint64_t) override {}
     void Close() override {}
 };
 

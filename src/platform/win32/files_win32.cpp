@@ -63,12 +63,6 @@ public:
         return read;
     }
 
-    void Seek(std::uint64_t offset) override {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!::SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) ThrowLastError();
-    }
-
     void Close() override {
         if (!file_) return;
         if (!::CloseHandle(file_.release())) ThrowLastError();
