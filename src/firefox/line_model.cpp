@@ -1,6 +1,7 @@
 #include "firefox/line_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace velmora {
@@ -11,10 +12,26 @@ constexpr char kLf = 10;
 constexpr char kCr = 13;
 constexpr char kCtrlZ = 26;
 
-// The first LF or CR in [first, last), or `last`.
+// True when one of the eight bytes at `p` is below 14, as LF and CR are (and almost no byte of a
+// preferences file is). May say true for a byte just above such a byte; never false wrongly.
+bool MayHoldLineEnd(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return ((word - kOnes * 14) & ~word & kHighBits) != 0;
+}
+
+// The first LF or CR in [first, last), or `last`: eight bytes at a time while none of them can be
+// one, then byte by byte.
 const char* FindLineEnd(const char* first, const char* last) {
-    while (first != last && *first != kLf && *first != kCr) ++first;
-    return first;
+    for (;;) {
+        while (last - first >= 8 && !MayHoldLineEnd(first)) first += 8;
+        const char* const stop = last - first >= 8 ? first + 8 : last;
+        for (; first != stop; ++first)
+            if (*first == kLf || *first == kCr) return first;
+        if (first == last) return last;
+    }
 }
 
 }  // namespace
@@ -88,6 +105,14 @@ void LineWriter::Put(std::string_view bytes) {
 }
 
 void LineWriter::WriteLine(std::string_view line) {
+    // Most lines fit in what is left of the buffer, line end and all.
+    if (line.size() + 2 < buffer_.size() - used_) {
+        std::memcpy(buffer_.data() + used_, line.data(), line.size());
+        used_ += line.size();
+        buffer_[used_++] = '\r';
+        buffer_[used_++] = '\n';
+        return;
+    }
     Put(line);
     Put("\r\n");
 }

@@ -280,6 +280,11 @@ TEST(LineModel, WhatEndsALineCountsAtEveryOffset) {
                   Crlf({lead, a + key.substr(0, split), key.substr(split), lead}) + kAdded);
         EXPECT_EQ(RewriteBytes(head + key.substr(0, 27) + "\n" + lead + "\n", 1 << 20).bytes,
                   Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
+        // Other bytes below 14 (NUL, tab, vertical tab, form feed) and the bytes just above CR are inside
+        // the line, wherever they fall.
+        const std::string low = std::string("\0\t\v\f\x0e\x0f", 6);
+        EXPECT_EQ(RewriteBytes(head + low + "\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a + low, lead}) + kAdded);
         // Inside a line a 26 is a byte like any other; at its start (k == 0) it ends the input.
         EXPECT_EQ(RewriteBytes(head + "\x1a\n" + lead + "\r\n", 1 << 20).bytes,
                   (k == 0 ? Crlf({lead}) : Crlf({lead, a + "\x1a", lead})) + kAdded);
