@@ -1,5 +1,7 @@
 // The cookie button as users run it, in velmora.exe's own window (bench/window.h), against the
-// same safe calls done directly by this program, and against the system's del.
+// cleaner's own calls replayed directly by this program (the same safe opening, checks and removal
+// of each entry, without the window and the operation's layers: the row measures what those add
+// per file), and against the system's del.
 //
 // The cost per file is what matters, and each way has its own fixed cost (the question and the
 // message, cmd's start): so each way empties a folder of kFewFiles and of kManyFiles freshly made
@@ -289,7 +291,7 @@ int wmain() {
                      "us (cmd /c exit %.1f ms, which the difference of two counts takes out)\n",
                      kRounds, Median(perFile[kWindow]) * 1e6, Median(perFile[kSafeCalls]) * 1e6,
                      Median(perFile[kDel]) * 1e6, Median(cmdExit) * 1e3);
-        velmora::bench::Row("cookies-per-file-vs-safe-calls", Median(againstSafe), kTargetAgainstSafeCalls);
+        velmora::bench::Row("cookies-per-file-vs-its-calls-replayed", Median(againstSafe), kTargetAgainstSafeCalls);
         velmora::bench::Row("cookies-per-file-vs-del", Median(againstDel), -1);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cookies_bench: %s\n", error.what());
