@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace velmora {
 
@@ -44,6 +45,14 @@ bool LineReader::Refill() {
     return end_ > 0;
 }
 
+void LineReader::Carry(const char* from, const char* to) {
+    // A line longer than a string can hold fails as one longer than the memory there is does,
+    // not with a length error whose text would reach the error box.
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size > line_.max_size() - line_.size()) throw std::bad_alloc();
+    line_.append(from, size);
+}
+
 bool LineReader::ReadLine(std::string_view& line) {
     line = {};
     if (ended_) return false;
@@ -66,7 +75,7 @@ bool LineReader::ReadLine(std::string_view& line) {
         const char* const stop = FindLineEnd(from, to);
         if (stop == to) {
             // The line goes on in the next read, or the end of the file ends it.
-            line_.append(from, to);
+            Carry(from, to);
             if (Refill()) continue;
             ended_ = true;
             line = line_;
@@ -82,7 +91,7 @@ bool LineReader::ReadLine(std::string_view& line) {
         if (line_.empty()) {
             line = {from, static_cast<std::size_t>(stop - from)};
         } else {
-            line_.append(from, stop);
+            Carry(from, stop);
             line = line_;
         }
         return true;

@@ -31,6 +31,8 @@ public:
 
 private:
     bool Refill();
+    // Appends [from, to) to line_.
+    void Carry(const char* from, const char* to);
 
     InputFile& file_;
     std::vector<char> buffer_;
