@@ -1,5 +1,7 @@
 // The cookie button as users run it, in velmora.exe's own window (bench/window.h), against the
-// same safe calls done directly by this program, and against the system's del.
+// cleaner's own calls replayed directly by this program (the same safe opening, checks and removal
+// of each entry, without the window and the operation's layers: the row measures what those add
+// per file), and against the system's del.
 //
 // The cost per file is what matters, and each way has its own fixed cost (the question and the
 // message, cmd's start): so each way empties a folder of kFewFiles and of kManyFiles freshly made
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +38,39 @@ constexpr int kFewFiles = 500;
 constexpr int kManyFiles = 4000;
 constexpr int kRounds = 5;
 constexpr double kTargetAgainstSafeCalls = 1.1;
+
+// The cookie folder as the cleaner asks the shell for it: the user's "User Shell Folders"
+// "Cookies" value (a REG_EXPAND_SZ), from which Wine answers the known folder. Set to `folder`
+// while it lives, then put back as it was (or removed when there was none).
+class KnownCookieFolder {
+public:
+    explicit KnownCookieFolder(const std::wstring& folder) {
+        wchar_t value[MAX_PATH * 2] = {};
+        DWORD size = sizeof value;
+        if (RegGetValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Cookies", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                         value, &size) == ERROR_SUCCESS)
+            saved_ = value;
+        Write(folder);
+    }
+    ~KnownCookieFolder() {
+        if (saved_)
+            Write(*saved_);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Cookies");
+    }
+    KnownCookieFolder(const KnownCookieFolder&) = delete;
+    KnownCookieFolder& operator=(const KnownCookieFolder&) = delete;
+
+private:
+    static constexpr const wchar_t* kUserShellFolders =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static void Write(const std::wstring& value) {
+        if (RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Cookies", REG_EXPAND_SZ, value.c_str(),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+            Fail("setting the known cookie folder");
+    }
+    std::optional<std::wstring> saved_;
+};
 
 bool MakeCookies(const std::wstring& folder, int files) {
     // Something like what Internet Explorer leaves: small text files, some of them read-only.
@@ -239,8 +275,10 @@ int wmain() {
         HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
     int status = 0;
     try {
+        // Both values, as Windows keeps them; the cleaner asks for the known folder.
         const velmora::e2e::RegistryValuesRestorer restore(shellFolders, {L"Cookies"});
         velmora::e2e::WriteRegistryString(shellFolders, L"Cookies", velmora::win32::Utf8FromWide(folder));
+        const KnownCookieFolder known(folder);
         const Velmora app = Velmora::Start();
         app.BringToFront();
 
@@ -289,7 +327,7 @@ int wmain() {
                      "us (cmd /c exit %.1f ms, which the difference of two counts takes out)\n",
                      kRounds, Median(perFile[kWindow]) * 1e6, Median(perFile[kSafeCalls]) * 1e6,
                      Median(perFile[kDel]) * 1e6, Median(cmdExit) * 1e3);
-        velmora::bench::Row("cookies-per-file-vs-safe-calls", Median(againstSafe), kTargetAgainstSafeCalls);
+        velmora::bench::Row("cookies-per-file-vs-its-calls-replayed", Median(againstSafe), kTargetAgainstSafeCalls);
         velmora::bench::Row("cookies-per-file-vs-del", Median(againstDel), -1);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cookies_bench: %s\n", error.what());

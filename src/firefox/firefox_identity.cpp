@@ -18,7 +18,7 @@ constexpr std::uint32_t kPathNotFound = 3;
 constexpr char kBuiltIn[] = "встроенный в браузер";
 
 // The three choices as typed. Each box is read once: under Wine every message to a box that
-// completes typing costs a few round trips to the wineserver, a large part of a small rewrite.
+// completes typing takes round trips to the wineserver.
 struct Choices {
     Text ffua, ffos, ffbr;
 };
@@ -100,7 +100,6 @@ bool IsFirefoxInstallationWithoutDefaultsFile(FileSystem& files, const Text& fol
 class NoDefaultsFile final : public InputFile {
 public:
     std::size_t Read(char*, std::size_t) override { return 0; }
-    void Seek(std::uint64_t) override {}
     void Close() override {}
 };
 

@@ -46,11 +46,6 @@ public:
     // system's code when the read fails; the buffer's content is then unspecified.
     virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
 
-    // Moves the read position to `offset` bytes from the file's start, so that the next Read
-    // reads from there; at or past the end, Read returns 0. Throws IoError with the system's
-    // code when the system refuses.
-    virtual void Seek(std::uint64_t offset) = 0;
-
     // Closes the file. Throws IoError with the system's code when that fails; the file is
     // closed afterwards in every case, and a second Close does nothing.
     virtual void Close() = 0;

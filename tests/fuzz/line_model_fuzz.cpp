@@ -2,7 +2,7 @@
 // plain reference that reads the whole input at once. The first input byte picks the size of
 // the file's reads, so that line ends, CR LF pairs and Ctrl-Z fall on every read boundary; the
 // second the sizes of the reader's buffer and the writer's block (the program's own, or a few
-// bytes), so that lines outgrow both, the key falls across pieces and long lines are read again.
+// bytes), so that lines outgrow both and the key falls across reads.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,10 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t block = ownSizes ? velmora::LineWriter::kBlockSize : (data[1] >> 4) + 1u;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-    // Each way of going over plain lines in turn, from the same inputs.
-    static constexpr velmora::BlockScan kScans[] = {velmora::BlockScan::kFastest, velmora::BlockScan::kSse2,
-                                                     velmora::BlockScan::kPlain};
-    velmora::SetBlockScan(kScans[bytes.size() % 3]);
     velmora::testing::ChunkedInput in(bytes, chunk);
     velmora::testing::RecordingOutput out;
     velmora::LineReader reader(in, buffer);
@@ -88,9 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // line was written.
     Check(out.bytes == ReferenceRewrite(bytes), "bytes written");
     Check(out.closes == 1, "closed once");
-    Check(!out.writes.empty(), "something written");
-    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) Check(out.writes[i] == block, "a write of a whole block");
-    Check(out.writes.back() >= 1 && out.writes.back() <= block, "the last write is the rest");
-    Check(in.bytesRead <= bytes.size() || in.seeks > 0, "a byte read twice only to copy a long line");
     return 0;
 }

@@ -256,41 +256,6 @@ TYPED_TEST_P(FileSystemContract, OpenForReadingReadsTheBytesThenZero) {
     EXPECT_EQ(in->Read(&c, 1), 0u);
 }
 
-// Reading goes on from wherever Seek put the position: back, forward, at the end and past it,
-// also after the end was read, and at offsets beyond what 32 bits hold.
-TYPED_TEST_P(FileSystemContract, SeekMovesTheReadPosition) {
-    auto& env = this->environment;
-    std::string bytes;
-    for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 13 + i / 256);
-    env.MakeFile(env.Path("data.js"), bytes);
-    auto in = this->files.OpenForReading(env.Path("data.js"));
-    const auto readAll = [&] {
-        std::string read;
-        std::string buffer(4096, '\0');
-        while (const std::size_t n = in->Read(buffer.data(), buffer.size())) read.append(buffer.data(), n);
-        return read;
-    };
-    std::string head(100, '\0');
-    ASSERT_EQ(in->Read(head.data(), head.size()), head.size());
-    in->Seek(66000);
-    EXPECT_EQ(readAll(), bytes.substr(66000)) << "forward";
-    in->Seek(3);
-    EXPECT_EQ(readAll(), bytes.substr(3)) << "back, after the end was read";
-    in->Seek(0);
-    EXPECT_EQ(readAll(), bytes);
-    char c = 0;
-    in->Seek(bytes.size());
-    EXPECT_EQ(in->Read(&c, 1), 0u) << "at the end";
-    in->Seek(bytes.size() + 1000);
-    EXPECT_EQ(in->Read(&c, 1), 0u) << "past the end";
-    in->Seek((std::uint64_t{1} << 32) + 5);
-    EXPECT_EQ(in->Read(&c, 1), 0u) << "an offset that 32 bits would cut to 5";
-    in->Seek(5);
-    ASSERT_EQ(in->Read(&c, 1), 1u);
-    EXPECT_EQ(c, bytes[5]);
-    in->Close();
-}
-
 TYPED_TEST_P(FileSystemContract, OpenForReadingRefusesWithTheSystemCode) {
     auto& env = this->environment;
     EXPECT_EQ(IoErrorCodeOf([&] { this->files.OpenForReading(env.Path("missing.js")); }), 2u);
@@ -378,7 +343,7 @@ REGISTER_TYPED_TEST_SUITE_P(FileSystemContract, FileExistsForEveryFileWhateverIt
                             AnOldTemporaryFileIsRemovedFirstOrRefusedWithTheSystemCode,
                             ATemporaryPlaceHeldByALinkOrFolderIsRefusedWithNothingChanged,
                             PutInPlaceReplacesALinkAndNotWhatItLeadsTo, OpenForReadingReadsTheBytesThenZero,
-                            SeekMovesTheReadPosition, OpenForReadingRefusesWithTheSystemCode,
+                            OpenForReadingRefusesWithTheSystemCode,
                             OpenFilesShareReadingOnlyUntilClosed, AReadOnlyTargetIsRefusedAndStays,
                             OpenTargetReadsTheTargetOrRefusesWithTheSystemCode);
 

@@ -189,7 +189,6 @@ private:
             position_ += n;
             return n;
         }
-        void Seek(std::uint64_t offset) override { position_ = offset; }
         void Close() override {
             if (closed_) return;
             closed_ = true;

@@ -1,8 +1,8 @@
 #pragma once
 // Byte streams in memory for driving the line model directly: an input that hands out its bytes
 // in reads of at most a given size (so that lines cross every read boundary) and counts its
-// reads, the bytes they gave and its seeks, and an output that keeps what it is given and the size of
-// each write.
+// reads and the bytes they gave, and an output that keeps what it is given and the size of each
+// write.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -24,15 +24,10 @@ public:
         bytesRead += n;
         return n;
     }
-    void Seek(std::uint64_t offset) override {
-        position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
-        ++seeks;
-    }
     void Close() override {}
 
     int reads = 0;
     std::size_t bytesRead = 0;
-    int seeks = 0;
 
 private:
     std::string bytes_;

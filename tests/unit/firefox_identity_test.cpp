@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/allocation_limit.h"
 #include "../support/ui_doubles.h"
 #include "../support/firefox_expected.h"
 #include "../support/io_error_code.h"
@@ -334,6 +335,31 @@ TEST_F(FirefoxIdentity, RunningOutOfMemoryLeavesNoTemporaryFile) {
     EXPECT_EQ(files.ContentOf(kDefaults), kInput);
     EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
     EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+// A line that does not fit in the memory there is ends the Apply as running out of memory does,
+// which the application's error box reports: firefox.js stays as it was and the half-written
+// copy goes. The line before it has already reached the copy when memory runs out.
+TEST_F(FirefoxIdentity, ALineTooLongForTheMemoryChangesNothing) {
+    const std::string input = "pref(\"a\", 1);\n" + std::string(1 << 20, 'x') + "\n" + kOverride;
+    files.AddFile(kDefaults, input);
+    {
+        const AllocationLimit limit(512 * 1024);
+        EXPECT_THROW(Apply(), std::bad_alloc);
+        EXPECT_GT(limit.Refused(), 0);
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+    EXPECT_EQ(files.ContentOf(kDefaults), input);
+    EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
+    EXPECT_EQ(files.OpenHandles(), 0);
+
+    // With the memory the line needs, the same file is rewritten.
+    {
+        const AllocationLimit limit(8 << 20);
+        Apply();
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(files.ContentOf(kDefaults), "pref(\"a\", 1);\r\n" + std::string(1 << 20, 'x') + "\r\n" + kOverride);
 }
 
 // A failed creation of firefox.js in an installation that has none leaves none behind either.

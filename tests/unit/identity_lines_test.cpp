@@ -69,7 +69,7 @@ class IdentityLines : public ::testing::TestWithParam<Sizes> {};
 
 TEST_P(IdentityLines, TakesOutVelmorasLinesAndCopiesTheRest) {
     // Each case whole, in reads of a few bytes, and with a buffer and a block of a few bytes, so
-    // that lines are read in pieces and outgrow what the writer keeps back.
+    // that lines cross the reads and outgrow the writer's block.
     const Sizes sizes = GetParam();
     for (const Case& c : kCases) {
         ChunkedInput in(c.input, sizes.chunk);

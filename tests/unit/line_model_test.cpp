@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "../support/allocation_limit.h"
 #include "../support/firefox_expected.h"
 #include "../support/memory_streams.h"
 #include "firefox/defaults_file.h"
@@ -28,38 +29,21 @@ const std::string& kAdded = kFiveAddedLines;
 
 struct Rewrite {
     std::string bytes;
-    std::vector<std::size_t> writes;
     int reads;
-    std::size_t bytesRead;
-    int seeks;
 };
 
 // The file's reads of at most `chunk` bytes; the reader's buffer and the writer's block as the
-// program has them unless given smaller, so that lines outgrow them. Every way of going over
-// plain lines that the processor has gives the same bytes in the same writes.
+// program has them unless given smaller, so that lines outgrow them.
 Rewrite RewriteBytes(const std::string& input, std::size_t chunk, std::size_t buffer = LineReader::kBufferSize,
                      std::size_t block = LineWriter::kBlockSize) {
-    Rewrite first;
-    for (const BlockScan scan : {BlockScan::kFastest, BlockScan::kSse2, BlockScan::kPlain}) {
-        SetBlockScan(scan);
-        ChunkedInput in(input, chunk);
-        RecordingOutput out;
-        LineReader reader(in, buffer);
-        LineWriter writer(out, block);
-        RewriteDefaultsLines(reader, writer, kOverride);
-        writer.Close();
-        EXPECT_EQ(out.closes, 1);
-        for (std::size_t i = 0; i + 1 < out.writes.size(); ++i) EXPECT_EQ(out.writes[i], block) << "write " << i;
-        const Rewrite rewrite{out.bytes, out.writes, in.reads, in.bytesRead, in.seeks};
-        if (scan == BlockScan::kFastest) {
-            first = rewrite;
-        } else {
-            EXPECT_EQ(rewrite.bytes, first.bytes) << "scan " << static_cast<int>(scan);
-            EXPECT_EQ(rewrite.writes, first.writes) << "scan " << static_cast<int>(scan);
-        }
-    }
-    SetBlockScan(BlockScan::kFastest);
-    return first;
+    ChunkedInput in(input, chunk);
+    RecordingOutput out;
+    LineReader reader(in, buffer);
+    LineWriter writer(out, block);
+    RewriteDefaultsLines(reader, writer, kOverride);
+    writer.Close();
+    EXPECT_EQ(out.closes, 1);
+    return {out.bytes, in.reads};
 }
 
 struct Case {
@@ -123,7 +107,7 @@ class LineModelTable : public ::testing::TestWithParam<Sizes> {};
 TEST_P(LineModelTable, RewritesBytesAsTheLineModelSays) {
     // Every case read whole and in reads of a few bytes, so that line ends, CR LF pairs and
     // Ctrl-Z fall on every read boundary; and with a buffer and a block of a few bytes, so that
-    // lines are read in pieces and outgrow what the writer keeps back.
+    // lines cross the reads and outgrow the writer's block.
     const Sizes sizes = GetParam();
     for (const auto& c : kCases) {
         const Rewrite result = RewriteBytes(c.input, sizes.chunk, sizes.buffer, sizes.block);
@@ -145,36 +129,10 @@ TEST(LineModel, ASecondRunFindsTheLineTheFirstAddedAndChangesNothing) {
     EXPECT_EQ(RewriteBytes(once, 1 << 20).bytes, once);
 }
 
-// Lines ended by LF get their CR in the writer's buffer, which goes out a block at a time.
-TEST(LineModel, OutputReachesTheFileInWholeBlocksAndTheRestAtClosing) {
-    std::string input;
-    for (int i = 0; i < 5000; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\n";
-    const Rewrite result = RewriteBytes(input, 1 << 20);
-    ASSERT_GE(result.writes.size(), 3u);
-    for (std::size_t i = 0; i + 1 < result.writes.size(); ++i)
-        ASSERT_EQ(result.writes[i], LineWriter::kBlockSize) << "write " << i;
-    EXPECT_GE(result.writes.back(), 1u);
-    EXPECT_LE(result.writes.back(), LineWriter::kBlockSize);
-    EXPECT_EQ(result.bytes.size() % LineWriter::kBlockSize, result.writes.back() % LineWriter::kBlockSize);
-    const std::size_t fullReads = (input.size() + LineReader::kBufferSize - 1) / LineReader::kBufferSize;
-    EXPECT_EQ(result.reads, static_cast<int>(fullReads) + 1) << "each byte read once, then the end";
-}
-
-// Lines that already end in CR LF go on in runs, and every write but the last is a whole block.
-TEST(LineModel, LinesEndedByCrLfGoInWholeBlocksToo) {
-    std::string input;
-    for (int i = 0; i < 20000; ++i) input += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\r\n";
-    const Rewrite result = RewriteBytes(input, 1 << 20);
-    EXPECT_EQ(result.bytes, input + kAdded);
-    EXPECT_EQ(result.bytesRead, input.size()) << "each byte read once";
-    EXPECT_EQ(result.seeks, 0);
-    EXPECT_EQ(result.writes.size(), result.bytes.size() / LineWriter::kBlockSize + 1);
-}
-
-// Files of the program's own sizes, each line ended by LF, CR LF or a lone CR as the file
-// chooses, the override line at the start, in the middle, at the end or nowhere: every line
-// comes out whole with CR LF, each byte read once, the output in whole blocks.
-TEST(LineModel, EveryLineEndTakesTheBlockPathWithItsBytesKept) {
+// Files of many buffers' worth, each line ended by LF, CR LF or a lone CR as the file chooses, the
+// override line at the start, in the middle, at the end or nowhere: every line comes out whole
+// with CR LF.
+TEST(LineModel, EveryLineEndOfALargeFileKeepsTheLinesBytes) {
     const struct {
         const char* name;
         const char* ends[3];
@@ -190,7 +148,7 @@ TEST(LineModel, EveryLineEndTakesTheBlockPathWithItsBytesKept) {
             std::uint32_t random = 12345;
             for (int i = 0; i < kLines; ++i) {
                 random = random * 1103515245 + 12345;
-                // Lengths from empty to past a few scan blocks, so that line ends fall everywhere.
+                // Lengths from empty to a hundred bytes, so that line ends fall everywhere.
                 std::string line = "pref(\"x." + std::to_string(i) + "\", \"" + std::string(random >> 26, 'v') + "\");";
                 line.resize((random >> 8) % 97 < 5 ? (random >> 8) % 3 : line.size());
                 if (i == keyAt) line = "pref(\"general.useragent.override\", \"was " + std::to_string(i) + "\");";
@@ -206,8 +164,6 @@ TEST(LineModel, EveryLineEndTakesTheBlockPathWithItsBytesKept) {
             ASSERT_TRUE(result.bytes == expected)
                 << "first difference at byte "
                 << std::mismatch(expected.begin(), expected.end(), result.bytes.begin()).first - expected.begin();
-            EXPECT_EQ(result.bytesRead, input.size()) << "each byte read once";
-            EXPECT_EQ(result.seeks, 0);
         }
     }
 }
@@ -218,27 +174,62 @@ TEST(LineModel, ALineLongerThanBothBuffersIsOneLine) {
     EXPECT_EQ(RewriteBytes(longLine + "\"general.useragent.override\"\n", 1 << 20).bytes, Crlf({kOverride}));
 }
 
-// A line too long to keep back is read to its end to decide, and read again only to be copied:
-// a matching one is never read again, and nothing of it reaches the file (which is only ever
-// appended to, so equal bytes mean that no byte of it was written).
-TEST(LineModel, ALongLineIsReadAgainOnlyToBeCopied) {
+// A line longer than the writer's block is copied whole, or replaced with nothing of it written
+// (the output is only ever appended to, so equal bytes mean that no byte of it was written).
+TEST(LineModel, ALineLongerThanTheBlockIsCopiedOrReplacedWhole) {
     const std::string longLine(3 * LineWriter::kBlockSize + 17, 'q');
-    const Rewrite copied = RewriteBytes("a\n" + longLine + "\nb\n", 1 << 20);
-    EXPECT_EQ(copied.bytes, Crlf({"a", longLine, "b"}) + kAdded);
-    EXPECT_EQ(copied.seeks, 1);
-
+    EXPECT_EQ(RewriteBytes("a\n" + longLine + "\nb\n", 1 << 20).bytes, Crlf({"a", longLine, "b"}) + kAdded);
     const std::string matching = longLine + "\"general.useragent.override\"" + longLine;
-    const Rewrite replaced = RewriteBytes("a\n" + matching + "\nb\n", 1 << 20);
-    EXPECT_EQ(replaced.bytes, Crlf({"a", kOverride, "b"}));
-    EXPECT_EQ(replaced.seeks, 0);
-
-    const Rewrite shortLines = RewriteBytes(Crlf({"a", std::string(LineWriter::kBlockSize, 'q'), "b"}), 1 << 20);
-    EXPECT_EQ(shortLines.seeks, 0) << "a line of one block is kept back whole";
+    EXPECT_EQ(RewriteBytes("a\n" + matching + "\nb\n", 1 << 20).bytes, Crlf({"a", kOverride, "b"}));
 }
 
-// The key is found wherever the pieces of the line split it: at a read boundary of the
-// reader's buffer (at every offset into the key) and beyond what the writer keeps back; a key
-// broken by a byte or by a lone CR, which ends the line there, does not match, at the same places.
+// The memory of a rewrite is its two buffers and the longest line that crosses a read: a file of
+// many short lines takes no more than a file of one, and a long line needs the memory it takes.
+// The output is reserved beforehand, so that only the line model allocates under the limit.
+TEST(LineModel, MemoryGrowsWithTheLongestLineOnly) {
+    constexpr std::size_t kBuffers = LineReader::kBufferSize + LineWriter::kBlockSize;
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < (4u << 20); ++i)
+        manyLines += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\n";
+    const std::string longLine(1 << 20, 'q');
+    const struct {
+        const char* name;
+        std::string input;
+        std::size_t limit;
+        bool fits;
+    } cases[] = {
+        {"4 MiB of short lines in the buffers' memory", manyLines, kBuffers + 4096, true},
+        {"a 1 MiB line needs more", "a\n" + longLine + "\nb\n", kBuffers + 4096, false},
+        {"and fits in a few times its size", "a\n" + longLine + "\nb\n", kBuffers + (4u << 20), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChunkedInput in(c.input, 1 << 20);
+        RecordingOutput out;
+        out.bytes.reserve(2 * c.input.size() + 1024);
+        out.writes.reserve(out.bytes.capacity() / LineWriter::kBlockSize + 2);
+        bool fitted = true;
+        {
+            const AllocationLimit limit(c.limit);
+            try {
+                LineReader reader(in);
+                LineWriter writer(out);
+                RewriteDefaultsLines(reader, writer, kOverride);
+                writer.Close();
+            } catch (const std::bad_alloc&) {
+                fitted = false;
+            }
+        }
+        EXPECT_EQ(fitted, c.fits);
+        if (c.fits) {
+            EXPECT_EQ(out.bytes, RewriteBytes(c.input, 1 << 20).bytes);
+        }
+    }
+}
+
+// The key is found wherever a read boundary of the reader's buffer splits it (at every offset into
+// the key) and wherever the writer's block ends; a key broken by a byte or by a lone CR, which
+// ends the line there, does not match, at the same places.
 TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
     const std::string key = "\"general.useragent.override\"";
     for (std::size_t buffer : {std::size_t{16}, std::size_t{29}, std::size_t{64}}) {
@@ -260,17 +251,13 @@ TEST(LineModel, TheKeyIsFoundAcrossEverySplit) {
     }
 }
 
-// With the program's own buffer sizes ordinary lines are scanned 32 bytes at a time: each thing
-// that stops that scan must count wherever it falls in such a block. Every case puts its byte at
-// each offset from a line start that itself moves along, which puts it at every offset into a
-// block.
-TEST(LineModel, WhatEndsAPlainRunCountsAtEveryOffset) {
+// Each byte that ends a line, ends the input or completes the key counts wherever it falls: every
+// case puts it at each offset from a line start that itself moves along.
+TEST(LineModel, WhatEndsALineCountsAtEveryOffset) {
     const std::string key = "\"general.useragent.override\"";
     for (std::size_t k = 0; k < 48; ++k) {
         SCOPED_TRACE("offset " + std::to_string(k));
-        // The byte after `head` falls on every offset into a block, the line start before it on
-        // three; `b` is longer than half a block; every case is followed by more than the scan needs
-        // to go on.
+        // The byte after `head` falls on 48 offsets from a line start, that line start on three.
         const std::string a(k, 'a'), b(16 + k / 16, 'b'), lead(60 + k / 16 * 5, 'l');
         const std::string head = lead + "\r\n" + a;
         EXPECT_EQ(RewriteBytes(head + "\r\n" + b + key + "\r\n" + lead + "\r\n", 1 << 20).bytes,
@@ -293,6 +280,11 @@ TEST(LineModel, WhatEndsAPlainRunCountsAtEveryOffset) {
                   Crlf({lead, a + key.substr(0, split), key.substr(split), lead}) + kAdded);
         EXPECT_EQ(RewriteBytes(head + key.substr(0, 27) + "\n" + lead + "\n", 1 << 20).bytes,
                   Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
+        // Other bytes below 14 (NUL, tab, vertical tab, form feed) and the bytes just above CR are inside
+        // the line, wherever they fall.
+        const std::string low = std::string("\0\t\v\f\x0e\x0f", 6);
+        EXPECT_EQ(RewriteBytes(head + low + "\n" + lead + "\r\n", 1 << 20).bytes,
+                  Crlf({lead, a + low, lead}) + kAdded);
         // Inside a line a 26 is a byte like any other; at its start (k == 0) it ends the input.
         EXPECT_EQ(RewriteBytes(head + "\x1a\n" + lead + "\r\n", 1 << 20).bytes,
                   (k == 0 ? Crlf({lead}) : Crlf({lead, a + "\x1a", lead})) + kAdded);

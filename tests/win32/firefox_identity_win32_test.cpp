@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "../support/allocation_limit.h"
 #include "../support/firefox_expected.h"
 #include "../support/firefox_on_disk.h"
 #include "unix_side.h"
@@ -458,28 +459,29 @@ void WriteLongLine(const Text& path, std::size_t size, const std::string& end) {
     return ::testing::AssertionSuccess();
 }
 
-// Far longer than the writer keeps back, so read to its end and then again to be copied: the
-// memory the rewrite takes is its buffers', not the line's.
-TEST_F(FirefoxIdentityOnDisk, CopiesA64MiBSingleLineInLittleMemory) {
-    const std::size_t size = 64u << 20;
-    WriteLongLine(Defaults(), size, "");
-    const std::size_t peakBefore = PeakWorkingSet();
-    Apply();
-    EXPECT_LT(PeakWorkingSet() - peakBefore, 2u << 20) << "memory does not follow the line";
-    ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
-    EXPECT_TRUE(HoldsLongLine(Defaults(), size, "\r\n" + kFiveLines));
-}
-
-// A 64 MiB line that holds the key at its very end becomes the override line; none of its bytes
-// reach the file, the key cut by the 64 KiB reads at no matter which byte.
-TEST_F(FirefoxIdentityOnDisk, ReplacesA64MiBSingleLineThatEndsInTheKey) {
-    const std::size_t size = (64u << 20) - 13;
+// A line that holds the key at its very end becomes the override line; none of its bytes reach
+// the file, the key cut by the 64 KiB reads at no matter which byte.
+TEST_F(FirefoxIdentityOnDisk, ReplacesALongSingleLineThatEndsInTheKey) {
+    const std::size_t size = (4u << 20) - 13;
     WriteLongLine(Defaults(), size, "\"general.useragent.override\"\r\nlast");
-    const std::size_t peakBefore = PeakWorkingSet();
     Apply();
-    EXPECT_LT(PeakWorkingSet() - peakBefore, 2u << 20) << "memory does not follow the line";
     ASSERT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), kOverride + "last\r\n");
+}
+
+// A line that does not fit in the memory there is ends the Apply as running out of memory does,
+// which the application's error box reports: firefox.js stays as it was, and the copy that
+// already holds the lines before it is removed through its own handle.
+TEST_F(FirefoxIdentityOnDisk, ALineTooLongForTheMemoryChangesNothing) {
+    const std::size_t size = 4u << 20;
+    WriteLongLine(Defaults(), size, "\r\n" + kOverride);
+    {
+        const AllocationLimit limit(1u << 20);
+        EXPECT_THROW(Apply(), std::bad_alloc);
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{});
+    EXPECT_TRUE(HoldsLongLine(Defaults(), size, "\r\n" + kOverride));
+    EXPECT_EQ(ScratchFolder::ContentOf(Temporary()), std::nullopt);
 }
 
 }  // namespace

@@ -173,8 +173,8 @@ LRESULT TypeAhead(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, UINT_P
 }
 
 void AddComboItems(HWND combo, std::span<const std::string_view> items) {
-    // Redrawn once, when redrawing is allowed again, not for each item: under Wine each item
-    // costs half as much again while the list redraws.
+    // Redrawn once, when redrawing is allowed again, not after each item, as a list that may
+    // redraw is.
     SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
     for (std::string_view item : items) {
         const std::wstring wide = WideFromUtf8(Text(item));

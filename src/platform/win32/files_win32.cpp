@@ -63,12 +63,6 @@ public:
         return read;
     }
 
-    void Seek(std::uint64_t offset) override {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!::SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) ThrowLastError();
-    }
-
     void Close() override {
         if (!file_) return;
         if (!::CloseHandle(file_.release())) ThrowLastError();
@@ -260,8 +254,8 @@ bool Win32FileSystem::FileExists(const Text& path) {
     if (path.find_first_of("*?", name) != Text::npos) return false;
     const auto wide = SystemPath(path);
     if (!wide) return false;
-    // The entry's attributes as a directory search would list them, without opening the folder
-    // for a search: under Wine that is a twentieth of the cost.
+    // The entry's attributes as a directory search would list them, in one call, without opening,
+    // reading and closing a search of the folder.
     WIN32_FILE_ATTRIBUTE_DATA entry{};
     if (!::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &entry)) return false;
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

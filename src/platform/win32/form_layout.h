@@ -40,7 +40,7 @@ struct ControlSpec {
     bool bold;
     // A choice box whose list is always longer than its drop-down: the list's scroll bar is
     // there from the start (CBS_DISABLENOSCROLL) instead of being added once the items come,
-    // which reframes the list's own top-level window (half a millisecond each under Wine).
+    // which reframes the list's own top-level window (under Wine a round trip to the X server).
     bool longList = false;
     // For a label, the id of the box it names, a row of the same parent: the label is created
     // just before that box (and not at all when there is no such row).
