@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""What a real Firefox makes of a set of defaults/pref files.
+
+For each case (a name and the files of its defaults/pref/, name -> bytes), a private
+installation of Debian's firefox-esr is made of hard links (real_firefox.make_private_installation),
+its defaults/pref/ given exactly those files, and a headless Firefox on a fresh profile of its own
+fetches a page from a server on 127.0.0.1. The page sends navigator.userAgent back in a second
+request, so each case gives the bytes of the User-Agent header, the text of navigator.userAgent,
+and the Accept-Encoding and Accept-Language headers (two preferences that show on the wire:
+network.http.accept-encoding.secure, since Firefox counts 127.0.0.1 as a secure origin, and
+intl.accept_languages). Cases run in parallel, each in an installation and profile of its own.
+
+Run as a program it checks the facts of Firefox's preference reading that Velmora relies on:
+    python3 tests/e2e/firefox_judge.py --work build/firefox-judge
+"""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import real_firefox  # noqa: E402
+
+PAGE = (b"<!DOCTYPE html><meta charset=utf-8><title>Velmora</title><script>"
+        b"new Image().src = location.pathname + '/nav?' + encodeURIComponent(navigator.userAgent);"
+        b"</script><p>ok</p>")
+
+
+class Server:
+    """Answers every request on 127.0.0.1: the page above for /<case>, an empty page for
+    /<case>/nav?...; keeps each request's bytes by its path."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(64)
+        self.port = self.socket.getsockname()[1]
+        self.requests = {}
+        self.lock = threading.Lock()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.answer, args=(connection,), daemon=True).start()
+
+    def answer(self, connection):
+        with connection:
+            connection.settimeout(30)
+            data = b""
+            try:
+                while b"\r\n\r\n" not in data:
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        break
+                    data += chunk
+                path = data.split(b"\r\n", 1)[0].split(b" ")[1] if data.startswith(b"GET ") else b""
+                body = b"" if b"/nav" in path else PAGE
+                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                   b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
+            except (OSError, IndexError):
+                return
+        with self.lock:
+            self.requests.setdefault(path.decode("latin-1"), data)
+
+    def find(self, prefix):
+        with self.lock:
+            for path, request in self.requests.items():
+                if path == prefix or path.startswith(prefix + "?"):
+                    return path, request
+        return None
+
+
+def header(request, name):
+    prefix = name.lower().encode("ascii") + b":"
+    for line in request.split(b"\r\n")[1:]:
+        if line.lower().startswith(prefix):
+            return line[len(prefix):].strip(b" ")
+    return None
+
+
+class Reading:
+    """What Firefox made of one case."""
+
+    def __init__(self, page, nav_path):
+        self.header = header(page, "User-Agent")
+        self.accept_encoding = header(page, "Accept-Encoding")
+        self.accept_language = header(page, "Accept-Language")
+        query = nav_path.split("?", 1)[1] if "?" in nav_path else ""
+        self.navigator = urllib.parse.unquote(query, encoding="utf-8", errors="strict")
+
+    def __repr__(self):
+        return "header=%r navigator=%r accept-encoding=%r accept-language=%r" % (
+            self.header, self.navigator, self.accept_encoding, self.accept_language)
+
+
+class Judge:
+    """Reads cases with the real Firefox; one installation per case, reused when a case of the
+    same name is read again."""
+
+    def __init__(self, work):
+        self.work = os.path.abspath(work)
+        os.makedirs(self.work, exist_ok=True)
+        self.server = Server()
+        self.dead = socket.socket(socket.AF_INET, socket.SOCK_STREAM)  # bound, never listening
+        self.dead.bind(("127.0.0.1", 0))
+        self.dead_port = self.dead.getsockname()[1]
+        self.serial = 0
+        self.lock = threading.Lock()
+
+    def installation(self, case):
+        """The private installation of `case`, made once."""
+        target = os.path.join(self.work, case, "firefox-esr")
+        if not os.path.isfile(os.path.join(target, "omni.ja")):
+            real_firefox.make_private_installation(target)
+        return target
+
+    def pref_folder(self, case):
+        return os.path.join(self.installation(case), "defaults", "pref")
+
+    def put(self, case, files):
+        """Gives defaults/pref/ of `case` exactly `files` (name -> bytes)."""
+        pref = self.pref_folder(case)
+        for name in os.listdir(pref):
+            path = os.path.join(pref, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.unlink(path)
+        for name, content in files.items():
+            with open(os.path.join(pref, name), "wb") as f:
+                f.write(content)
+
+    def read(self, case, files=None):
+        """Starts the case's Firefox and returns its Reading; `files`, when given, replace
+        defaults/pref/ first."""
+        installation = self.installation(case)
+        if files is not None:
+            self.put(case, files)
+        with self.lock:
+            self.serial += 1
+            tag = "%s-%d" % (case, self.serial)
+        base = os.path.join(self.work, case)
+        profile = os.path.join(base, "profile-" + tag)
+        home = os.path.join(base, "home")
+        shutil.rmtree(profile, ignore_errors=True)
+        os.makedirs(profile)
+        for sub in ("", "cache", "config", "tmp"):
+            os.makedirs(os.path.join(home, sub), exist_ok=True)
+        with open(os.path.join(profile, "user.js"), "w") as f:
+            f.write(real_firefox.profile_prefs(self.dead_port))
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": home,
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "TMPDIR": os.path.join(home, "tmp"),
+            "MOZ_HEADLESS": "1",
+            "MOZ_CRASHREPORTER_DISABLE": "1",
+        }
+        path = "/" + urllib.parse.quote(tag)
+        url = "http://127.0.0.1:%d%s" % (self.server.port, path)
+        log_path = os.path.join(base, "firefox-%s.log" % tag)
+        with open(log_path, "wb") as log:
+            firefox = subprocess.Popen([os.path.join(installation, "firefox-esr"), "--headless", "--no-remote",
+                                        "--profile", profile, url], env=env, stdout=log,
+                                       stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                # Generous: a headless Firefox on a busy machine may take minutes to start.
+                deadline = time.monotonic() + 300
+                while time.monotonic() < deadline and firefox.poll() is None:
+                    if self.server.find(path) and self.server.find(path + "/nav"):
+                        break
+                    time.sleep(0.1)
+            finally:
+                firefox.terminate()
+                try:
+                    firefox.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    firefox.kill()
+                    firefox.wait()
+                try:
+                    os.killpg(firefox.pid, signal.SIGKILL)
+                except (ProcessLookupError, PermissionError):
+                    pass
+        page, nav = self.server.find(path), self.server.find(path + "/nav")
+        shutil.rmtree(profile, ignore_errors=True)
+        if page is None or nav is None:
+            with open(log_path, "rb") as log:
+                tail = log.read().decode("utf-8", "replace")[-3000:]
+            raise RuntimeError("Firefox sent no %s for case %s:\n%s" % (
+                "request" if page is None else "navigator.userAgent", case, tail))
+        return Reading(page[1], nav[0])
+
+    def read_all(self, cases, workers=8):
+        """Reads {case: files} in parallel; returns {case: Reading}."""
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            futures = {case: pool.submit(self.read, case, files) for case, files in cases.items()}
+            return {case: future.result() for case, future in futures.items()}
+
+    def close(self):
+        self.server.socket.close()
+        self.dead.close()
+
+
+def ua(value):
+    return b'pref("general.useragent.override", "' + value + b'");\n'
+
+
+ENC = b'pref("network.http.accept-encoding.secure", "x-kept");\n'
+
+# Each fact: the files of defaults/pref/, and what the User-Agent header must then be (None:
+# Firefox's own, as with no file at all). The navigator text is checked to be the header read
+# as UTF-8 with U+FFFD for every invalid byte; `encoding` (when given) is the Accept-Encoding.
+FACTS = [
+    # the order of the files: the name that sorts first is read last and wins
+    ("order-a-beats-firefox", {"a.js": ua(b"A"), "firefox.js": ua(b"F")}, b"A", None),
+    ("order-autoconfig-beats-firefox", {"autoconfig.js": ua(b"AC"), "firefox.js": ua(b"F")}, b"AC", None),
+    ("order-channel-beats-firefox", {"channel-prefs.js": ua(b"CH"), "firefox.js": ua(b"F")}, b"CH", None),
+    ("order-firefox-beats-zz", {"firefox.js": ua(b"F"), "zz-admin.js": ua(b"Z")}, b"F", None),
+    ("order-upper-beats-lower", {"B.js": ua(b"UPPER"), "a.js": ua(b"lower")}, b"UPPER", None),
+    ("order-not-js-ignored", {"a.txt": ua(b"TXT"), "firefox.js": ua(b"F")}, b"F", None),
+    ("order-JS-upper-read", {"a.JS": ua(b"UPPERJS"), "firefox.js": ua(b"F")}, b"UPPERJS", None),
+    ("order-unix-special-last", {"unix.js": ua(b"UNIX"), "a.js": ua(b"A")}, b"UNIX", None),
+    ("order-winpref-ordinary-here", {"winpref.js": ua(b"WIN"), "firefox.js": ua(b"F")}, b"F", None),
+    ("order-locked-first-holds", {"zz.js": b'pref("general.useragent.override", "Z", locked);\n',
+                                  "firefox.js": ua(b"F")}, b"Z", None),
+    ("order-int-type-blocks", {"zz.js": b'pref("general.useragent.override", 5);\n',
+                               "firefox.js": ua(b"F")}, None, None),
+    ("order-error-file-others-read", {"a.js": b'pref("x", \n', "firefox.js": ua(b"F")}, b"F", None),
+    # comments
+    ("comment-block", {"firefox.js": b"/*\n" + ua(b"IN") + b"*/\n"}, None, None),
+    ("comment-block-unclosed", {"firefox.js": ua(b"BEFORE") + b"/*\n" + ua(b"IN")}, b"BEFORE", None),
+    ("comment-after-close", {"firefox.js": b"/* x */ " + ua(b"AFTER")}, b"AFTER", None),
+    ("comment-line-slashes", {"firefox.js": b"// " + ua(b"IN") + ua(b"NEXT")}, b"NEXT", None),
+    ("comment-hash", {"firefox.js": b"# " + ua(b"IN")}, None, None),
+    ("comment-block-in-statement", {"firefox.js": b'pref(/*x*/"general.useragent.override"/*y*/,"C");'},
+     b"C", None),
+    # statements, not lines
+    ("span-lines", {"firefox.js": b'pref(\n"general.useragent.override",\n "SPAN"\n)\n;\n'}, b"SPAN", None),
+    ("two-on-a-line", {"firefox.js": ua(b"ONE")[:-1] + b" " + ua(b"TWO")}, b"TWO", None),
+    ("single-quoted-name", {"firefox.js": b"pref('general.useragent.override', 'SQ');\n"}, b"SQ", None),
+    ("escaped-name-u", {"firefox.js": b'pref("general.useragent.\\u006fverride", "ESCU");\n'}, b"ESCU", None),
+    ("escaped-name-x", {"firefox.js": b'pref("general.useragent.\\x6fverride", "ESCX");\n'}, b"ESCX", None),
+    ("lockPref", {"firefox.js": b'lockPref("general.useragent.override", "LP");\n' + ENC}, None, b"x-kept"),
+    ("locked-attribute", {"firefox.js": b'pref("general.useragent.override", "LA", locked);\n'}, b"LA", None),
+    ("sticky-attribute", {"firefox.js": b'pref("general.useragent.override", "ST", sticky);\n'}, b"ST", None),
+    ("sticky_pref", {"firefox.js": b'sticky_pref("general.useragent.override", "SP");\n'}, b"SP", None),
+    ("number-value", {"firefox.js": b'pref("general.useragent.override", 42);\n'}, None, None),
+    ("boolean-value", {"firefox.js": b'pref("general.useragent.override", true);\n'}, None, None),
+    ("user_pref-in-defaults", {"firefox.js": b'user_pref("general.useragent.override", "UP");\n'}, None, None),
+    ("raw-newline-in-value", {"firefox.js": b'pref("general.useragent.override", "L1\nL2");\n' + ENC},
+     None, b"x-kept"),
+    # errors: the statement is lost and reading goes on after the next ';'
+    ("error-unterminated-string", {"firefox.js": b'pref("a", "open);\n' + ua(b"NEXT")}, None, None),
+    ("error-unterminated-then-two", {"firefox.js": b'pref("a", "open);\n' + ua(b"LOST") + ua(b"NEXT")},
+     b"NEXT", None),
+    ("error-stray-byte", {"firefox.js": b"@\n" + ua(b"LOST") + ua(b"NEXT")}, b"NEXT", None),
+    ("error-bad-escape", {"firefox.js": ua(b"OK") + b'pref("general.useragent.override", "b\\q");\n'},
+     b"OK", None),
+    ("error-bad-escape-later", {"firefox.js": b'pref("general.useragent.override", "b\\q");\n' + ua(b"LATE")},
+     b"LATE", None),
+    ("error-unknown-keyword", {"firefox.js": b"foo;" + ua(b"AFTER")}, b"AFTER", None),
+    ("error-semicolon-in-string", {"firefox.js": b'pref("a" "x;y"); ' + ua(b"S")}, b"S", None),
+    ("error-pref-open", {"firefox.js": b"pref(\n" + ua(b"LOST")}, None, None),
+    ("ctrlz-line-initial", {"firefox.js": ua(b"BEFORE") + b"\x1a" + ua(b"LOST") + ua(b"AFTER")},
+     b"AFTER", None),
+    ("ctrlz-then-one", {"firefox.js": b"\x1a" + ua(b"ONLY")}, None, None),
+    ("ctrlz-own-line", {"firefox.js": b"\x1a\r\n" + ua(b"NEXT")}, None, None),
+    ("nul-ends-file", {"firefox.js": ua(b"BEFORE") + b"\x00" + ua(b"AFTER")}, b"BEFORE", None),
+    ("nul-in-string", {"firefox.js": b'pref("general.useragent.override", "a\x00b");\n' + ua(b"AFTER")},
+     None, None),
+    ("x00-refused", {"firefox.js": ua(b"OK") + b'pref("general.useragent.override", "a\\x00b");\n'}, b"OK", None),
+    # escapes and bytes
+    ("escape-u-cyrillic", {"firefox.js": ua(b"\\u0412\\u0435\\u043b")}, "Вел".encode(), None),
+    ("escape-surrogate-pair", {"firefox.js": ua(b"\\uD83C\\uDF6A")}, "🍪".encode(), None),
+    ("escape-lone-high", {"firefox.js": ua(b"OK") + ua(b"\\uD83Cx")}, b"OK", None),
+    ("escape-lone-low", {"firefox.js": ua(b"OK") + ua(b"\\uDC00")}, b"OK", None),
+    ("escape-x-byte", {"firefox.js": ua(b"\\x41\\xe9")}, b"A\xe9", None),
+    ("escape-quotes", {"firefox.js": ua(b"a\\\"b\\'c\\\\d")}, b"a\"b'c\\d", None),
+    ("escape-short-u", {"firefox.js": ua(b"OK") + ua(b"\\u12")}, b"OK", None),
+    ("raw-utf8", {"firefox.js": ua("Велмора 火狐".encode())}, "Велмора 火狐".encode(), None),
+    ("raw-1251", {"firefox.js": ua("Вел".encode("cp1251"))}, "Вел".encode("cp1251"), None),
+    ("raw-invalid-utf8", {"firefox.js": ua(b"a\xc0b\xffc")}, b"a\xc0b\xffc", None),
+    ("bom", {"firefox.js": b"\xef\xbb\xbf" + ua(b"BOM")}, None, None),
+    ("empty-value", {"firefox.js": ua(b"")}, None, None),
+    ("int-then-string-same-file", {"firefox.js": b'pref("general.useragent.override", 1);\n' + ua(b"S")},
+     None, None),
+    ("kept-other-pref", {"firefox.js": ENC + ua(b"UA")}, b"UA", b"x-kept"),
+]
+
+
+def expected_navigator(header_bytes):
+    return header_bytes.decode("utf-8", "replace")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--workers", type=int, default=8)
+    parser.add_argument("--only", default="")
+    args = parser.parse_args()
+    judge = Judge(args.work)
+    facts = [f for f in FACTS if args.only in f[0]]
+    cases = {name: files for name, files, _, _ in facts}
+    start = time.monotonic()
+    builtin = judge.read("builtin", {})
+    readings = judge.read_all(cases, args.workers)
+    print("built-in: %r (%.0f s)" % (builtin, time.monotonic() - start), flush=True)
+    failed = 0
+    for name, files, expected, encoding in facts:
+        reading = readings[name]
+        want = builtin.header if expected is None else expected
+        ok = reading.header == want and reading.navigator == expected_navigator(reading.header)
+        if encoding is not None:
+            ok = ok and reading.accept_encoding == encoding
+        failed += not ok
+        print("%s %-32s %r" % ("ok  " if ok else "DIFF", name, reading if not ok else reading.header), flush=True)
+    judge.close()
+    print("%d of %d facts as expected" % (len(facts) - failed, len(facts)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
