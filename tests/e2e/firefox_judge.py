@@ -138,6 +138,7 @@ class Judge:
             else:
                 os.unlink(path)
         for name, content in files.items():
+            os.makedirs(os.path.dirname(os.path.join(pref, name)), exist_ok=True)
             with open(os.path.join(pref, name), "wb") as f:
                 f.write(content)
 
@@ -220,7 +221,13 @@ def ua(value):
 ENC = b'pref("network.http.accept-encoding.secure", "x-kept");\n'
 
 # Each fact: the files of defaults/pref/, and what the User-Agent header must then be (None:
-# Firefox's own, as with no file at all). The navigator text is checked to be the header read
+# Firefox's own, as with no file at all). Measured with Firefox ESR 153: a file is read only when
+# its name ends in .js (any case), the files are read from the name that sorts last (bytewise) to
+# the one that sorts first, so that one wins; unix.js and winpref.js are ordinary names here; a
+# value set as locked (lockPref, or the locked attribute) stays, and so does the first type a
+# file gives the preference; a leading UTF-8 byte-order mark is skipped; an empty value makes
+# Firefox send no User-Agent header; an unterminated string swallows what follows up to the
+# quotes' pairing out; a raw line end inside a string is part of the value. The navigator text is checked to be the header read
 # as UTF-8 with U+FFFD for every invalid byte; `encoding` (when given) is the Accept-Encoding.
 FACTS = [
     # the order of the files: the name that sorts first is read last and wins
@@ -231,7 +238,7 @@ FACTS = [
     ("order-upper-beats-lower", {"B.js": ua(b"UPPER"), "a.js": ua(b"lower")}, b"UPPER", None),
     ("order-not-js-ignored", {"a.txt": ua(b"TXT"), "firefox.js": ua(b"F")}, b"F", None),
     ("order-JS-upper-read", {"a.JS": ua(b"UPPERJS"), "firefox.js": ua(b"F")}, b"UPPERJS", None),
-    ("order-unix-special-last", {"unix.js": ua(b"UNIX"), "a.js": ua(b"A")}, b"UNIX", None),
+    ("order-unix-is-ordinary", {"unix.js": ua(b"UNIX"), "a.js": ua(b"A")}, b"A", None),
     ("order-winpref-ordinary-here", {"winpref.js": ua(b"WIN"), "firefox.js": ua(b"F")}, b"F", None),
     ("order-locked-first-holds", {"zz.js": b'pref("general.useragent.override", "Z", locked);\n',
                                   "firefox.js": ua(b"F")}, b"Z", None),
@@ -252,7 +259,7 @@ FACTS = [
     ("single-quoted-name", {"firefox.js": b"pref('general.useragent.override', 'SQ');\n"}, b"SQ", None),
     ("escaped-name-u", {"firefox.js": b'pref("general.useragent.\\u006fverride", "ESCU");\n'}, b"ESCU", None),
     ("escaped-name-x", {"firefox.js": b'pref("general.useragent.\\x6fverride", "ESCX");\n'}, b"ESCX", None),
-    ("lockPref", {"firefox.js": b'lockPref("general.useragent.override", "LP");\n' + ENC}, None, b"x-kept"),
+    ("lockPref", {"firefox.js": b'lockPref("general.useragent.override", "LP");\n' + ENC}, b"LP", b"x-kept"),
     ("locked-attribute", {"firefox.js": b'pref("general.useragent.override", "LA", locked);\n'}, b"LA", None),
     ("sticky-attribute", {"firefox.js": b'pref("general.useragent.override", "ST", sticky);\n'}, b"ST", None),
     ("sticky_pref", {"firefox.js": b'sticky_pref("general.useragent.override", "SP");\n'}, b"SP", None),
@@ -260,11 +267,11 @@ FACTS = [
     ("boolean-value", {"firefox.js": b'pref("general.useragent.override", true);\n'}, None, None),
     ("user_pref-in-defaults", {"firefox.js": b'user_pref("general.useragent.override", "UP");\n'}, None, None),
     ("raw-newline-in-value", {"firefox.js": b'pref("general.useragent.override", "L1\nL2");\n' + ENC},
-     None, b"x-kept"),
+     b"L1\nL2", b"x-kept"),
     # errors: the statement is lost and reading goes on after the next ';'
     ("error-unterminated-string", {"firefox.js": b'pref("a", "open);\n' + ua(b"NEXT")}, None, None),
     ("error-unterminated-then-two", {"firefox.js": b'pref("a", "open);\n' + ua(b"LOST") + ua(b"NEXT")},
-     b"NEXT", None),
+     None, None),
     ("error-stray-byte", {"firefox.js": b"@\n" + ua(b"LOST") + ua(b"NEXT")}, b"NEXT", None),
     ("error-bad-escape", {"firefox.js": ua(b"OK") + b'pref("general.useragent.override", "b\\q");\n'},
      b"OK", None),
@@ -292,10 +299,37 @@ FACTS = [
     ("raw-utf8", {"firefox.js": ua("Велмора 火狐".encode())}, "Велмора 火狐".encode(), None),
     ("raw-1251", {"firefox.js": ua("Вел".encode("cp1251"))}, "Вел".encode("cp1251"), None),
     ("raw-invalid-utf8", {"firefox.js": ua(b"a\xc0b\xffc")}, b"a\xc0b\xffc", None),
-    ("bom", {"firefox.js": b"\xef\xbb\xbf" + ua(b"BOM")}, None, None),
-    ("empty-value", {"firefox.js": ua(b"")}, None, None),
+    ("bom", {"firefox.js": b"\xef\xbb\xbf" + ua(b"BOM")}, b"BOM", None),
+    ("empty-value", {"firefox.js": ua(b"")}, b"", None),
     ("int-then-string-same-file", {"firefox.js": b'pref("general.useragent.override", 1);\n' + ua(b"S")},
      None, None),
+    # second round
+    ("lockPref-first-holds", {"zz.js": b'lockPref("general.useragent.override", "Z");\n', "firefox.js": ua(b"F")},
+     b"Z", None),
+    ("lockPref-sticky", {"firefox.js": b'lockPref("general.useragent.override", "LS", sticky);\n'}, b"LS", None),
+    ("lockPref-lowercase", {"firefox.js": b'lockpref("general.useragent.override", "lp");\n'}, None, None),
+    ("bom-mid-file", {"firefox.js": ua(b"A") + b"\xef\xbb\xbf" + ua(b"B")}, b"A", None),
+    ("bom-other-file", {"a.js": b"\xef\xbb\xbf" + ua(b"ABOM"), "firefox.js": ua(b"F")}, b"ABOM", None),
+    ("ctrlz-mid-line", {"firefox.js": ua(b"OK") + ua(b"A")[:-2] + b"\x1a;\n"}, b"OK", None),
+    ("name-case", {"firefox.js": b'pref("General.useragent.override", "X");\n'}, None, None),
+    ("user-then-pref", {"firefox.js": b'user_pref("general.useragent.override", "U");\n' + ua(b"P")}, b"P", None),
+    ("locked-sticky-attrs", {"firefox.js": b'pref("general.useragent.override", "LS2", locked, sticky);\n'},
+     b"LS2", None),
+    ("folder-named-js", {"d.js/x": b"", "firefox.js": ua(b"F")}, b"F", None),
+    ("int-read-later-ignored", {"a.js": b'pref("general.useragent.override", 5);\n', "firefox.js": ua(b"F")},
+     b"F", None),
+    ("open-at-eof", {"firefox.js": b'pref("general.useragent.override", "A")'}, None, None),
+    ("locked-then-later-same-file", {"firefox.js": b'pref("general.useragent.override", "L", locked);\n' +
+                                     ua(b"LATER")}, b"L", None),
+    ("sticky-then-later", {"firefox.js": b'sticky_pref("general.useragent.override", "S");\n' + ua(b"LATER")},
+     b"LATER", None),
+    ("comment-slash-star-in-string", {"firefox.js": ua(b"/* x") + ua(b"NEXT") + b"// */\n"}, b"NEXT", None),
+    ("hash-in-string", {"firefox.js": ua(b"a#b//c")}, b"a#b//c", None),
+    ("cr-lines", {"firefox.js": b"// c\r" + ua(b"CR")[:-1] + b"\r"}, b"CR", None),
+    ("only-cr-comment", {"firefox.js": b"// c\r" + ua(b"X")[:-1]}, b"X", None),
+    ("minus-int", {"firefox.js": b'pref("general.useragent.override", -5);\n' + ua(b"S")}, None, None),
+    ("escape-unicode-nonchar", {"firefox.js": ua(b"\\uFFFF")}, "\uffff".encode(), None),
+    ("x-high-then-nav", {"firefox.js": ua(b"\\xd0\\x92")}, "В".encode(), None),
     ("kept-other-pref", {"firefox.js": ENC + ua(b"UA")}, b"UA", b"x-kept"),
 ]
 
@@ -321,7 +355,8 @@ def main():
     for name, files, expected, encoding in facts:
         reading = readings[name]
         want = builtin.header if expected is None else expected
-        ok = reading.header == want and reading.navigator == expected_navigator(reading.header)
+        # An empty override makes Firefox send no User-Agent header at all.
+        ok = reading.header == (want or None) and reading.navigator == expected_navigator(want)
         if encoding is not None:
             ok = ok and reading.accept_encoding == encoding
         failed += not ok
