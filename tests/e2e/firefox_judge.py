@@ -330,6 +330,13 @@ FACTS = [
     ("minus-int", {"firefox.js": b'pref("general.useragent.override", -5);\n' + ua(b"S")}, None, None),
     ("escape-unicode-nonchar", {"firefox.js": ua(b"\\uFFFF")}, "\uffff".encode(), None),
     ("x-high-then-nav", {"firefox.js": ua(b"\\xd0\\x92")}, "В".encode(), None),
+    # a NUL ends the file only where a token would begin; inside a string or a comment it is an
+    # error (or the comment's end) and reading goes on after it
+    ("nul-after-line-comment", {"firefox.js": b"// c\x00" + ua(b"X")}, b"X", None),
+    ("nul-in-string-then-semicolon", {"firefox.js": b'pref("x", "a\x00;' + ua(b"X")}, b"X", None),
+    ("nul-in-block-comment", {"firefox.js": b"/* \x00 */;" + ua(b"X")}, None, None),  # the / eats the ;
+    ("nul-after-keyword", {"firefox.js": b"pr\x00" + ua(b"X")}, None, None),
+    ("nul-after-error", {"firefox.js": b"@ \x00;" + ua(b"X")}, None, None),
     ("kept-other-pref", {"firefox.js": ENC + ua(b"UA")}, b"UA", b"x-kept"),
 ]
 
