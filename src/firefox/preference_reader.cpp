@@ -1,0 +1,815 @@
+#include "firefox/preference_reader.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+// Appends a code point as UTF-8 (surrogates as their three bytes, as Firefox's own conversion
+// of a \u escape never yields one alone).
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::optional<unsigned> HexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return std::nullopt;
+}
+
+// The line of each offset: 1 + the line ends (CR LF, lone LF, lone CR) before it.
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                ends_.push_back(i);
+        }
+    }
+    std::size_t LineOf(std::size_t offset) const {
+        return 1 + static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+    }
+
+private:
+    std::vector<std::size_t> ends_;  // the offset of each line end's last byte
+};
+
+void NumberLines(std::string_view bytes, PreferenceReading& reading) {
+    const LineIndex lines(bytes);
+    for (auto& statement : reading.statements) statement.line = lines.LineOf(statement.begin);
+    for (auto& error : reading.errors) error.line = lines.LineOf(error.begin);
+}
+
+// ---- The current reader: tokens, and statements made of them ----
+
+enum class CharKind { Single, SpaceNl, Keyword, Quote, Slash, Digit, Hash, Cr, Other };
+
+CharKind KindOf(unsigned char c) {
+    switch (c) {
+        case 0:
+        case '(':
+        case ')':
+        case '+':
+        case ',':
+        case '-':
+        case ';': return CharKind::Single;
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case ' ': return CharKind::SpaceNl;
+        case '"':
+        case '\'': return CharKind::Quote;
+        case '/': return CharKind::Slash;
+        case '#': return CharKind::Hash;
+        case '\r': return CharKind::Cr;
+        default: break;
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return CharKind::Keyword;
+    if (c >= '0' && c <= '9') return CharKind::Digit;
+    return CharKind::Other;
+}
+
+enum class Tok { Single, Pref, StickyPref, LockPref, UserPref, True, False, Sticky, Locked, String, Int, Error };
+
+struct Token {
+    Tok kind = Tok::Error;
+    unsigned char single = 0;  // for Tok::Single; 0 is the end of the file
+    std::uint32_t number = 0;  // for Tok::Int
+    std::size_t begin = 0;     // its first byte
+    bool Is(unsigned char c) const { return kind == Tok::Single && single == c; }
+    bool AtEnd() const { return Is(0); }
+};
+
+class CurrentReader {
+public:
+    explicit CurrentReader(std::string_view bytes) : bytes_(bytes) {
+        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+    }
+
+    PreferenceReading Read() {
+        PreferenceReading reading;
+        std::string name, value, none;
+        Token token = Next(none);
+        for (;;) {
+            PreferenceStatement statement;
+            statement.begin = token.begin;
+            switch (token.kind) {
+                case Tok::Pref: statement.specifier = PreferenceSpecifier::Pref; break;
+                case Tok::StickyPref:
+                    statement.specifier = PreferenceSpecifier::StickyPref;
+                    statement.sticky = true;
+                    break;
+                case Tok::LockPref:
+                    statement.specifier = PreferenceSpecifier::LockPref;
+                    statement.locked = true;
+                    break;
+                case Tok::UserPref: statement.specifier = PreferenceSpecifier::UserPref; break;
+                default:
+                    if (token.AtEnd()) {
+                        reading.stop = std::min(token.begin, bytes_.size());
+                        NumberLines(bytes_, reading);
+                        return reading;
+                    }
+                    token = Recover(reading, token, token.begin);
+                    continue;
+            }
+            token = Next(none);
+            if (!token.Is('(')) {
+                token = Recover(reading, token, statement.begin);
+                continue;
+            }
+            token = Next(name);
+            if (token.kind != Tok::String) {
+                token = Recover(reading, token, statement.begin);
+                continue;
+            }
+            token = Next(none);
+            if (!token.Is(',')) {
+                token = Recover(reading, token, statement.begin);
+                continue;
+            }
+            token = Next(value);
+            if (!TakeValue(token, statement, value, none)) {
+                token = Recover(reading, token, statement.begin);
+                continue;
+            }
+            // Attributes: (, sticky | , locked)*
+            bool attributesRead = true;
+            for (;;) {
+                token = Next(none);
+                if (!token.Is(',')) break;
+                token = Next(none);
+                if (token.kind == Tok::Sticky) {
+                    statement.sticky = true;
+                } else if (token.kind == Tok::Locked) {
+                    statement.locked = true;
+                } else {
+                    attributesRead = false;
+                    break;
+                }
+            }
+            if (!attributesRead || !token.Is(')')) {
+                token = Recover(reading, token, statement.begin);
+                continue;
+            }
+            token = Next(none);
+            if (!token.Is(';')) {
+                token = Recover(reading, token, statement.begin);
+                continue;
+            }
+            statement.name = name;
+            statement.end = token.begin + 1;
+            reading.statements.push_back(std::move(statement));
+            token = Next(none);
+        }
+    }
+
+private:
+    // The value token (and the number after a sign); false for anything else, `token` then
+    // being the one that broke the statement.
+    bool TakeValue(Token& token, PreferenceStatement& statement, const std::string& value, std::string& none) {
+        constexpr std::uint32_t kMax = std::numeric_limits<std::int32_t>::max();
+        switch (token.kind) {
+            case Tok::True:
+            case Tok::False:
+                statement.type = PreferenceType::Bool;
+                statement.boolean = token.kind == Tok::True;
+                return true;
+            case Tok::String:
+                statement.type = PreferenceType::String;
+                statement.value = value;
+                return true;
+            case Tok::Int:
+                if (token.number > kMax) {
+                    token.kind = Tok::Error;
+                    return false;
+                }
+                statement.type = PreferenceType::Int;
+                statement.number = static_cast<std::int32_t>(token.number);
+                return true;
+            case Tok::Single:
+                if (token.single == '-' || token.single == '+') {
+                    const bool negative = token.single == '-';
+                    token = Next(none);
+                    if (token.kind != Tok::Int || token.number > kMax + (negative ? 1u : 0u)) {
+                        if (token.kind == Tok::Int) token.kind = Tok::Error;
+                        return false;
+                    }
+                    statement.type = PreferenceType::Int;
+                    statement.number = negative ? static_cast<std::int32_t>(0u - token.number)
+                                                : static_cast<std::int32_t>(token.number);
+                    return true;
+                }
+                return false;
+            default: return false;
+        }
+    }
+
+    // Panic mode: tokens are taken up to the next ';' (the token after it is returned) or the
+    // end of the file (returned).
+    Token Recover(PreferenceReading& reading, Token token, std::size_t begin) {
+        std::string scratch;
+        for (;;) {
+            if (token.Is(';')) {
+                reading.errors.push_back({begin, token.begin + 1, 1});
+                return Next(scratch);
+            }
+            if (token.AtEnd()) {
+                reading.errors.push_back({begin, std::min(token.begin, bytes_.size()), 1});
+                return token;
+            }
+            token = Next(scratch);
+        }
+    }
+
+    // The file's bytes with the NUL that ends them; past it, NUL again without moving on.
+    unsigned char Get() {
+        if (at_ > bytes_.size()) return 0;
+        const unsigned char c = at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_]) : 0;
+        ++at_;
+        return c;
+    }
+    void Unget() { --at_; }
+    unsigned char Peek() const { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_]) : 0; }
+    bool Match(unsigned char c) {
+        if (at_ > bytes_.size() || Peek() != c) return false;
+        ++at_;
+        return true;
+    }
+
+    void LineComment() {
+        for (;;) {
+            const unsigned char c = Get();
+            if (c == '\n' || c == 0) return;
+            if (c == '\r') {
+                Match('\n');
+                return;
+            }
+        }
+    }
+
+    bool BlockComment() {
+        for (;;) {
+            const unsigned char c = Get();
+            if (c == '*' && Match('/')) return true;
+            if (c == 0) return false;
+        }
+    }
+
+    std::optional<unsigned> HexDigits(int count) {
+        unsigned value = 0;
+        for (int k = 0; k < count; ++k) {
+            const auto digit = HexDigit(Get());
+            if (!digit) {
+                Unget();
+                return std::nullopt;
+            }
+            value = (value << 4) | *digit;
+        }
+        return value;
+    }
+
+    Token Next(std::string& text) {
+        for (;;) {
+            Token token;
+            token.begin = at_;
+            const unsigned char c = Get();
+            switch (KindOf(c)) {
+                case CharKind::Single:
+                    token.kind = Tok::Single;
+                    token.single = c;
+                    return token;
+                case CharKind::SpaceNl: continue;
+                case CharKind::Keyword: {
+                    while (KindOf(Get()) == CharKind::Keyword) {
+                    }
+                    Unget();
+                    const std::string_view word = bytes_.substr(token.begin, at_ - token.begin);
+                    static constexpr std::pair<std::string_view, Tok> kKeywords[] = {
+                        {"pref", Tok::Pref},         {"true", Tok::True},     {"false", Tok::False},
+                        {"user_pref", Tok::UserPref}, {"sticky", Tok::Sticky}, {"locked", Tok::Locked},
+                        {"sticky_pref", Tok::StickyPref}, {"lockPref", Tok::LockPref},
+                    };
+                    token.kind = Tok::Error;
+                    for (const auto& [spelling, kind] : kKeywords)
+                        if (word == spelling) token.kind = kind;
+                    return token;
+                }
+                case CharKind::Quote: return StringToken(c, text, token);
+                case CharKind::Slash: {
+                    const unsigned char after = Get();
+                    if (after == '/') {
+                        LineComment();
+                    } else if (after == '*') {
+                        if (!BlockComment()) return token;  // Tok::Error: an unterminated /* comment
+                    } else {
+                        if (after == '\n' || after == '\r') Unget();
+                        return token;
+                    }
+                    continue;
+                }
+                case CharKind::Digit: {
+                    std::uint64_t value = c - '0';
+                    bool overflow = false;
+                    for (;;) {
+                        const unsigned char d = Get();
+                        const CharKind kind = KindOf(d);
+                        if (kind == CharKind::Digit) {
+                            value = value * 10 + (d - '0');
+                            if (value > std::numeric_limits<std::uint32_t>::max()) {
+                                overflow = true;
+                                value = 0;
+                            }
+                        } else {
+                            Unget();
+                            if (kind == CharKind::Keyword) return token;  // "123foo"
+                            break;
+                        }
+                    }
+                    if (overflow) return token;
+                    token.kind = Tok::Int;
+                    token.number = static_cast<std::uint32_t>(value);
+                    return token;
+                }
+                case CharKind::Hash: LineComment(); continue;
+                case CharKind::Cr: Match('\n'); continue;
+                case CharKind::Other: return token;
+            }
+        }
+    }
+
+    // A string from after its opening quote to its closing one; a bad escape, a raw NUL or the
+    // end of the file make it an error, read on to its end all the same.
+    Token StringToken(unsigned char quote, std::string& text, Token token) {
+        text.clear();
+        bool broken = false;
+        for (;;) {
+            const unsigned char c = Get();
+            if (c == quote) break;
+            if (c == 0) {
+                broken = true;
+                break;
+            }
+            if (c != '\\') {
+                text += static_cast<char>(c);
+                continue;
+            }
+            const unsigned char e = Get();
+            switch (e) {
+                case '"':
+                case '\'':
+                case '\\': text += static_cast<char>(e); break;
+                case 'n': text += '\n'; break;
+                case 'r': text += '\r'; break;
+                case 'x': {
+                    const auto value = HexDigits(2);
+                    if (!value || *value == 0)
+                        broken = true;
+                    else
+                        text += static_cast<char>(*value);
+                    break;
+                }
+                case 'u': {
+                    const auto unit = HexDigits(4);
+                    if (!unit) {
+                        broken = true;
+                        break;
+                    }
+                    if ((*unit & 0xFC00) == 0xD800) {
+                        std::optional<unsigned> low;
+                        if (Match('\\') && Match('u')) {
+                            low = HexDigits(4);
+                            if (low && (*low & 0xFC00) != 0xDC00) {
+                                broken = true;
+                                break;
+                            }
+                        }
+                        if (!low) {
+                            broken = true;
+                            break;
+                        }
+                        AppendUtf8(text, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+                    } else if ((*unit & 0xFC00) == 0xDC00 || *unit == 0) {
+                        broken = true;
+                    } else {
+                        AppendUtf8(text, *unit);
+                    }
+                    break;
+                }
+                default:
+                    if (e == '\n' || e == '\r') Unget();
+                    broken = true;
+                    break;
+            }
+        }
+        token.kind = broken ? Tok::Error : Tok::String;
+        return token;
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+// ---- Firefox 3.6: a character machine that stops at the first error ----
+
+class Firefox36Reader {
+public:
+    explicit Firefox36Reader(std::string_view bytes) : bytes_(bytes) {}
+
+    PreferenceReading Read() {
+        PreferenceReading reading;
+        reading.stop = bytes_.size();
+        State state = State::Init;
+        State next = State::Init;
+        std::string_view match;
+        std::size_t matchIndex = 0;
+        std::size_t begin = 0;
+        bool started = false;
+        bool user = false;
+        char quote = 0;
+        bool inValue = false;
+        std::string name, value, integer;
+        PreferenceType type = PreferenceType::String;
+        unsigned escapeValue = 0;
+        int escapeDigits = 0;
+        std::string escapeKept;  // the escape as written so far, kept when it breaks
+        unsigned highSurrogate = 0;
+        int lowStep = 0;
+
+        auto fail = [&](std::size_t at) {
+            reading.errors.push_back({started ? begin : at, bytes_.size(), 1});
+            reading.stop = at;
+        };
+        auto put = [&](char c) { (inValue ? value : name) += c; };
+
+        for (std::size_t at = 0; at < bytes_.size(); ++at) {
+            const char c = bytes_[at];
+            const auto u = static_cast<unsigned char>(c);
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+            switch (state) {
+                case State::Init:
+                    started = false;
+                    if (c == '/') {
+                        next = State::Init;
+                        state = State::CommentMaybeStart;
+                    } else if (c == '#') {
+                        next = State::Init;
+                        state = State::UntilEol;
+                    } else if (c == 'u' || c == 'p') {
+                        user = c == 'u';
+                        match = user ? "user_pref" : "pref";
+                        matchIndex = 1;
+                        begin = at;
+                        started = true;
+                        name.clear();
+                        value.clear();
+                        integer.clear();
+                        inValue = false;
+                        next = State::UntilOpenParen;
+                        state = State::MatchString;
+                    }
+                    break;
+                case State::MatchString:
+                    if (c != match[matchIndex++]) {
+                        fail(at);
+                        NumberLines(bytes_, reading);
+                        return reading;
+                    }
+                    if (matchIndex == match.size()) state = next;
+                    break;
+                case State::QuotedString:
+                    if (c == '\\') {
+                        state = State::Escape;
+                    } else if (c == quote) {
+                        state = next;
+                    } else {
+                        put(c);
+                    }
+                    break;
+                case State::UntilName:
+                case State::UntilComma:
+                case State::UntilValue:
+                case State::UntilOpenParen:
+                case State::UntilCloseParen:
+                case State::UntilSemicolon:
+                    if (c == '/') {
+                        next = state;
+                        state = State::CommentMaybeStart;
+                        break;
+                    }
+                    if (state == State::UntilName && (c == '"' || c == '\'')) {
+                        quote = c;
+                        next = State::UntilComma;
+                        state = State::QuotedString;
+                    } else if (state == State::UntilComma && c == ',') {
+                        inValue = true;
+                        state = State::UntilValue;
+                    } else if (state == State::UntilValue && (c == '"' || c == '\'')) {
+                        type = PreferenceType::String;
+                        quote = c;
+                        next = State::UntilCloseParen;
+                        state = State::QuotedString;
+                    } else if (state == State::UntilValue && (c == 't' || c == 'f')) {
+                        type = PreferenceType::Bool;
+                        value = c == 't' ? "true" : "false";
+                        match = value;
+                        matchIndex = 1;
+                        next = State::UntilCloseParen;
+                        state = State::MatchString;
+                    } else if (state == State::UntilValue && ((c >= '0' && c <= '9') || c == '-' || c == '+')) {
+                        type = PreferenceType::Int;
+                        integer = c;
+                        state = State::IntValue;
+                    } else if (state == State::UntilOpenParen && c == '(') {
+                        state = State::UntilName;
+                    } else if (state == State::UntilCloseParen && c == ')') {
+                        state = State::UntilSemicolon;
+                    } else if (state == State::UntilSemicolon && c == ';') {
+                        if (type == PreferenceType::Int && integer.size() == 1 && (integer[0] == '-' || integer[0] == '+')) {
+                            fail(at);
+                            NumberLines(bytes_, reading);
+                            return reading;
+                        }
+                        PreferenceStatement statement;
+                        statement.specifier = user ? PreferenceSpecifier::UserPref : PreferenceSpecifier::Pref;
+                        // Names and values are C strings: a NUL ends each.
+                        statement.name = name.substr(0, name.find('\0'));
+                        statement.type = type;
+                        if (type == PreferenceType::String) statement.value = value.substr(0, value.find('\0'));
+                        if (type == PreferenceType::Bool) statement.boolean = value == "true";
+                        if (type == PreferenceType::Int) statement.number = static_cast<std::int32_t>(std::atol(integer.c_str()));
+                        statement.begin = begin;
+                        statement.end = at + 1;
+                        reading.statements.push_back(std::move(statement));
+                        state = State::Init;
+                    } else if (!space) {
+                        fail(at);
+                        NumberLines(bytes_, reading);
+                        return reading;
+                    }
+                    break;
+                case State::IntValue:
+                    if (c >= '0' && c <= '9') {
+                        integer += c;
+                    } else if (c == ')') {
+                        state = State::UntilSemicolon;
+                    } else if (c == '/') {
+                        next = State::UntilCloseParen;
+                        state = State::CommentMaybeStart;
+                    } else if (space) {
+                        state = State::UntilCloseParen;
+                    } else {
+                        fail(at);
+                        NumberLines(bytes_, reading);
+                        return reading;
+                    }
+                    break;
+                case State::CommentMaybeStart:
+                    if (c == '*') {
+                        state = State::CommentBlock;
+                    } else if (c == '/') {
+                        state = State::UntilEol;
+                    } else {
+                        fail(at);
+                        NumberLines(bytes_, reading);
+                        return reading;
+                    }
+                    break;
+                case State::CommentBlock:
+                    if (c == '*') state = State::CommentBlockMaybeEnd;
+                    break;
+                case State::CommentBlockMaybeEnd:
+                    if (c == '/') {
+                        state = next;
+                        next = State::Init;
+                    } else if (c != '*') {
+                        state = State::CommentBlock;
+                    }
+                    break;
+                case State::Escape:
+                    switch (c) {
+                        case '"':
+                        case '\'':
+                        case '\\': put(c); break;
+                        case 'r': put('\r'); break;
+                        case 'n': put('\n'); break;
+                        case 'x':
+                        case 'u':
+                            escapeKept.assign(1, c);
+                            escapeValue = 0;
+                            escapeDigits = c == 'x' ? 2 : 4;
+                            state = State::HexEscape;
+                            continue;
+                        default:
+                            // An unknown escape stays as it was written.
+                            put('\\');
+                            put(c);
+                            break;
+                    }
+                    state = State::QuotedString;
+                    break;
+                case State::HexEscape: {
+                    const auto digit = HexDigit(u);
+                    if (!digit) {
+                        // A broken escape is kept as written; its next character is read again.
+                        put('\\');
+                        for (const char kept : escapeKept) put(kept);
+                        --at;
+                        state = State::QuotedString;
+                        continue;
+                    }
+                    escapeKept += c;
+                    escapeValue = (escapeValue << 4) | *digit;
+                    if (--escapeDigits > 0) break;
+                    state = State::QuotedString;
+                    if (highSurrogate != 0) {
+                        std::string utf8;
+                        if ((escapeValue & 0xFC00) == 0xDC00)
+                            AppendUtf8(utf8, 0x10000 + ((highSurrogate - 0xD800) << 10) + (escapeValue - 0xDC00));
+                        // A high half with a following unit that is no low half: both go, as the
+                        // conversion of an invalid pair yields nothing.
+                        highSurrogate = 0;
+                        for (const char b : utf8) put(b);
+                    } else if ((escapeValue & 0xFC00) == 0xD800) {
+                        highSurrogate = escapeValue;
+                        lowStep = 0;
+                        state = State::LowSurrogate;
+                    } else if ((escapeValue & 0xFC00) == 0xDC00) {
+                        // a lone low half converts to nothing
+                    } else {
+                        std::string utf8;
+                        AppendUtf8(utf8, escapeValue);
+                        for (const char b : utf8) put(b);
+                    }
+                    break;
+                }
+                case State::LowSurrogate:
+                    if (lowStep == 0 && c == '\\') {
+                        lowStep = 1;
+                    } else if (lowStep == 1 && c == 'u') {
+                        escapeKept.assign(1, 'u');
+                        escapeValue = 0;
+                        escapeDigits = 4;
+                        state = State::HexEscape;
+                    } else {
+                        // No low half: the high one is dropped and this character read again.
+                        highSurrogate = 0;
+                        --at;
+                        state = lowStep == 1 ? State::Escape : State::QuotedString;
+                    }
+                    break;
+                case State::UntilEol:
+                    if (c == '\r' || c == '\n' || c == 0x1A) {
+                        state = next;
+                        next = State::Init;
+                    }
+                    break;
+            }
+        }
+        // The file ended inside a statement: nothing of it counts.
+        if (state != State::Init && started) reading.errors.push_back({begin, bytes_.size(), 1});
+        NumberLines(bytes_, reading);
+        return reading;
+    }
+
+private:
+    enum class State {
+        Init,
+        MatchString,
+        UntilName,
+        QuotedString,
+        UntilComma,
+        UntilValue,
+        IntValue,
+        CommentMaybeStart,
+        CommentBlock,
+        CommentBlockMaybeEnd,
+        Escape,
+        HexEscape,
+        LowSurrogate,
+        UntilOpenParen,
+        UntilCloseParen,
+        UntilSemicolon,
+        UntilEol,
+    };
+
+    std::string_view bytes_;
+};
+
+}  // namespace
+
+PreferenceReading ReadPreferences(std::string_view bytes) { return CurrentReader(bytes).Read(); }
+
+PreferenceReading ReadPreferencesAsFirefox36(std::string_view bytes) { return Firefox36Reader(bytes).Read(); }
+
+bool IsPreferenceFileName(std::string_view name) {
+    if (name.size() < 3) return false;
+    const std::string_view tail = name.substr(name.size() - 3);
+    return tail[0] == '.' && (tail[1] == 'j' || tail[1] == 'J') && (tail[2] == 's' || tail[2] == 'S');
+}
+
+std::vector<const PreferenceFile*> InReadingOrder(const std::vector<PreferenceFile>& files) {
+    std::vector<const PreferenceFile*> order;
+    for (const auto& file : files)
+        if (IsPreferenceFileName(file.name)) order.push_back(&file);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PreferenceFile* a, const PreferenceFile* b) { return a->name > b->name; });
+    return order;
+}
+
+std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceFile>& files,
+                                                   PreferenceDialect dialect) {
+    bool exists = false;
+    bool locked = false;
+    PreferenceType type = PreferenceType::String;
+    OverrideSetting setting;
+    for (const PreferenceFile* file : InReadingOrder(files)) {
+        const PreferenceReading reading = dialect == PreferenceDialect::Current
+                                              ? ReadPreferences(file->bytes)
+                                              : ReadPreferencesAsFirefox36(file->bytes);
+        for (const auto& statement : reading.statements) {
+            if (statement.name != kOverrideName || statement.specifier == PreferenceSpecifier::UserPref) continue;
+            if (exists && (locked || statement.type != type)) continue;
+            exists = true;
+            type = statement.type;
+            locked = locked || statement.locked;
+            setting.value = statement.value;
+            setting.file = file->name;
+            setting.line = statement.line;
+        }
+    }
+    if (!exists || type != PreferenceType::String) return std::nullopt;
+    return setting;
+}
+
+Text PreferenceText(std::string_view bytes) {
+    // UTF-8 as a browser decodes it: each maximal part of a broken sequence becomes one U+FFFD.
+    Text text;
+    std::size_t needed = 0, seen = 0;
+    char32_t code = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (needed == 0) {
+            ++i;
+            if (b < 0x80) {
+                text += static_cast<char>(b);
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                needed = 1;
+                code = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                if (b == 0xE0) lower = 0xA0;
+                if (b == 0xED) upper = 0x9F;
+                needed = 2;
+                code = b & 0x0F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                if (b == 0xF0) lower = 0x90;
+                if (b == 0xF4) upper = 0x8F;
+                needed = 3;
+                code = b & 0x07;
+            } else {
+                AppendUtf8(text, 0xFFFD);
+            }
+            continue;
+        }
+        if (b < lower || b > upper) {
+            needed = seen = 0;
+            code = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            AppendUtf8(text, 0xFFFD);
+            continue;  // the byte is read again
+        }
+        ++i;
+        lower = 0x80;
+        upper = 0xBF;
+        code = (code << 6) | (b & 0x3F);
+        if (++seen == needed) {
+            AppendUtf8(text, code);
+            needed = seen = 0;
+            code = 0;
+        }
+    }
+    if (needed != 0) AppendUtf8(text, 0xFFFD);
+    return text;
+}
+
+}  // namespace velmora
