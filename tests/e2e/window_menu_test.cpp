@@ -180,6 +180,15 @@ const Row kRows[] = {
          EXPECT_EQ(app.Control(ids::cb3).Text(), "Windows 95");
          EXPECT_EQ(app.Control(ids::cb4).Text(), "MSIE 3.0");
      }},
+    {"ResetIeOfNothingStored", kResetIe,
+     [](Scene&) {
+         StoreIeValues();
+         for (const wchar_t* name : {L"", L"Platform", L"Version"}) DeleteRegistryValue(IeUserAgentKey(), name);
+         DeleteRegistryValue(IeInternationalKey(), L"AcceptLanguage");
+     },
+     IDYES, [](Scene&) { return velmora::Text("Internet Explorer уже использует собственные User-Agent и язык"); },
+     false,
+     [](Scene&, const Velmora&) { EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Other"), "stays"); }},
     {"ResetIeOfARefusedKey", kResetIe,
      [](Scene& s) {
          StoreIeValues();
