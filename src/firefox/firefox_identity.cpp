@@ -1,12 +1,16 @@
 #include "firefox/firefox_identity.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <optional>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "firefox/defaults_file.h"
 #include "firefox/line_model.h"
+#include "firefox/preference_reader.h"
 #include "platform/errors.h"
 
 namespace velmora {
@@ -185,6 +189,54 @@ bool RemoveDefaultsFile(Directory& directory, const Text& folder) {
     return false;
 }
 
+// The whole of a file's bytes.
+std::string ReadWholeFile(FileSystem& files, const Text& path) {
+    const std::unique_ptr<InputFile> input = files.OpenForReading(path);
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    while (const std::size_t read = input->Read(buffer.data(), buffer.size())) bytes.append(buffer.data(), read);
+    input->Close();
+    return bytes;
+}
+
+// firefox.js in any case: the name the file system gives the defaults file Velmora writes.
+bool IsDefaultsFileName(std::string_view name) {
+    constexpr std::string_view kName = "firefox.js";
+    if (name.size() != kName.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        if (c != kName[i]) return false;
+    }
+    return true;
+}
+
+// Every file of <folder>defaults\pref that Firefox reads: each entry whose name ends in .js and
+// that is a file (Firefox cannot read a folder of such a name either), by its listed name.
+std::vector<PreferenceFile> ReadPreferenceFolder(FileSystem& files, Directory& directory, const Text& folder) {
+    std::vector<PreferenceFile> found;
+    const std::unique_ptr<Folder> pref = directory.OpenFolder(DefaultsFolderOf(folder));
+    if (!pref) return found;
+    std::u16string name;
+    while (pref->Next(name)) {
+        Text text = TextFromUtf16(name);
+        if (!IsPreferenceFileName(text)) continue;
+        const Text path = DefaultsFolderOf(folder) + "\\" + text;
+        if (!files.FileExists(path)) continue;
+        found.push_back({std::move(text), ReadWholeFile(files, path)});
+    }
+    return found;
+}
+
+// What Показать User-Agent says of the override the files give Firefox: its text, with the
+// file's name after it when that is not firefox.js.
+Text OverrideShown(const std::vector<PreferenceFile>& prefFiles) {
+    const std::optional<OverrideSetting> setting = OverrideFirefoxUses(prefFiles);
+    if (!setting) return kBuiltIn;
+    Text shown = PreferenceText(setting->value);
+    if (!IsDefaultsFileName(setting->file)) shown += " (файл " + setting->file + ")";
+    return shown;
+}
+
 }  // namespace
 
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
@@ -205,17 +257,12 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     if (written) dialogs.ShowMessage(kSuccess);
 }
 
-Text FirefoxUserAgentShown(const Text& typed, FileSystem& files) {
+Text FirefoxUserAgentShown(const Text& typed, FileSystem& files, Directory& directory) {
     const Text folder = typed.empty() || typed.back() != '\\' ? typed + '\\' : typed;
     const Text defaultsFile = DefaultsFileOf(folder);
-    if (!files.FileExists(defaultsFile))
-        return IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile) ? kBuiltIn : kWrongFolder;
-
-    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
-    LineReader reader(*input);
-    const std::optional<Text> shown = LastOverrideValue(reader);
-    input->Close();
-    return shown ? *shown : Text(kBuiltIn);
+    if (!files.FileExists(defaultsFile) && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
+        return kWrongFolder;
+    return OverrideShown(ReadPreferenceFolder(files, directory, folder));
 }
 
 void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& directory, Dialogs& dialogs) {

@@ -34,11 +34,13 @@ struct FirefoxPage {
 void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs);
 
 // The Firefox line of Показать User-Agent, for the folder as typed (a final backslash is taken
-// for granted): the override that <folder>\defaults\pref\firefox.js gives Firefox, decoded as
-// Firefox decodes it, from the last line that sets it; "встроенный в браузер" when no line does
-// or an installation has no such file; "Неверный путь к Firefox" for a folder that is no Firefox
-// installation. Only reads; a file that cannot be read raises IoError.
-Text FirefoxUserAgentShown(const Text& folder, FileSystem& files);
+// for granted): the override that the files of <folder>\defaults\pref give Firefox, read as
+// Firefox reads them (preference_reader.h: every *.js file, statements rather than lines, the
+// file whose name sorts first winning), as the text Firefox shows for its bytes; when a file
+// other than firefox.js sets it, " (файл <name>)" follows. "встроенный в браузер" when no file
+// sets it; "Неверный путь к Firefox" for a folder that is neither an installation nor holds
+// defaults\pref\firefox.js. Only reads; a file that cannot be read raises IoError.
+Text FirefoxUserAgentShown(const Text& folder, FileSystem& files, Directory& directory);
 
 // Сбросить Firefox. Asks "Вернуть Firefox его собственный User-Agent?" first; on Yes gives
 // Edit1 its final backslash and takes out of <folder>\defaults\pref\firefox.js every line that
