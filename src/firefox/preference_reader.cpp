@@ -125,6 +125,7 @@ public:
                 default:
                     if (token.AtEnd()) {
                         reading.stop = std::min(token.begin, bytes_.size());
+                        reading.blockComments = std::move(blockComments_);
                         NumberLines(bytes_, reading);
                         return reading;
                     }
@@ -320,6 +321,7 @@ private:
                         LineComment();
                     } else if (after == '*') {
                         if (!BlockComment()) return token;  // Tok::Error: an unterminated /* comment
+                        blockComments_.push_back({token.begin, at_});
                     } else {
                         if (after == '\n' || after == '\r') Unget();
                         return token;
@@ -426,6 +428,7 @@ private:
 
     std::string_view bytes_;
     std::size_t at_ = 0;
+    std::vector<PreferenceComment> blockComments_;
 };
 
 // ---- Firefox 3.6: a character machine that stops at the first error ----

@@ -47,9 +47,16 @@ struct PreferenceError {
     std::size_t line = 1;  // the line of `begin`
 };
 
+// A /* */ comment that is closed: from its '/' to one past its closing '/'.
+struct PreferenceComment {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 struct PreferenceReading {
     std::vector<PreferenceStatement> statements;  // in the file's order
     std::vector<PreferenceError> errors;          // in the file's order
+    std::vector<PreferenceComment> blockComments;  // in the file's order (the current reader only)
     // Where reading stopped: the file's size, or the offset of the NUL (current reader) or of
     // the first error (Firefox 3.6) that ended it.
     std::size_t stop = 0;
