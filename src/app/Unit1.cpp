@@ -182,7 +182,7 @@ void TForm1::suitempButton1Click() {
         ApplyIeIdentity(page, registry_, dialogs_);
     } else if (active == "ff") {
         FirefoxPage page{Edit1, ffua, ffos, ffbr};
-        ApplyFirefoxIdentity(page, files_, dialogs_);
+        ApplyFirefoxIdentity(page, files_, directory_, dialogs_);
     }
 }
 

@@ -31,7 +31,7 @@ struct FirefoxPage {
 // nothing is touched. A failure raises (IoError for the files): the defaults file is then as it
 // was (a read-only one counts as "File access denied"), both files are closed, and a temporary
 // file that the run created is gone.
-void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs);
+void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& directory, Dialogs& dialogs);
 
 // The Firefox line of Показать User-Agent, for the folder as typed (a final backslash is taken
 // for granted): the override that the files of <folder>\defaults\pref give Firefox, read as

@@ -763,6 +763,8 @@ std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceF
     return setting;
 }
 
+std::size_t LineOf(std::string_view bytes, std::size_t offset) { return LineIndex(bytes).LineOf(offset); }
+
 Text PreferenceText(std::string_view bytes) {
     // UTF-8 as a browser decodes it: each maximal part of a broken sequence becomes one U+FFFD.
     Text text;

@@ -94,6 +94,10 @@ enum class PreferenceDialect { Current, Firefox36 };
 std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceFile>& files,
                                                    PreferenceDialect dialect = PreferenceDialect::Current);
 
+// The line of the byte at `offset`, from 1: one more than the line ends (CR LF, lone LF, lone
+// CR) before it.
+std::size_t LineOf(std::string_view bytes, std::size_t offset);
+
 // The text of a preference value's bytes as Firefox shows it (navigator.userAgent): UTF-8, each
 // byte that begins no valid sequence as U+FFFD.
 Text PreferenceText(std::string_view bytes);

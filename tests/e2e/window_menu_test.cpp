@@ -149,7 +149,7 @@ const Row kRows[] = {
      [](Scene& s) {
          std::ofstream(s.firefox.DefaultsFile(), std::ios::binary)
              << "pref(\"general.useragent.override\", \"old\");\n"
-                "pref(\"general.useragent.override\", \"\xCA\xE2\xE0\xED\xF2/1.0 \\u65E5\\u672C \\\"q\\\"\");\n";
+                "pref(\"general.useragent.override\", \"Квант/1.0 \\u65E5\\u672C \\\"q\\\"\");\n";
      },
      std::nullopt,
      [](Scene&) { return "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: Квант/1.0 日本 \"q\""; }, false,

@@ -44,25 +44,39 @@ TEST_F(FirefoxReset, AsksFirstAndNoLeavesEverythingAsItWas) {
 }
 
 TEST_F(FirefoxReset, TakesOutVelmorasLinesAndKeepsTheFilesOwn) {
-    files.AddFile(kDefaults, "// mine\npref(\"general.useragent.override\", \"old\");\nx\n" + kFiveAddedLines);
+    files.AddFile(kDefaults, "// mine\npref(\"general.useragent.override\", \"old\");\npref(\"x\", 1);\n" + kFiveAddedLines);
     files.AddFile(kFolder + "\\omni.ja", "PK");
     Reset();
-    EXPECT_EQ(files.ContentOf(kDefaults), "// mine\r\nx\r\n");
+    EXPECT_EQ(files.ContentOf(kDefaults), "// mine\npref(\"x\", 1);\n") << "every other byte as it was";
     EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kFirefoxSuccessMessage});
     EXPECT_EQ(edit1.GetText(), kFolder + "\\");
     EXPECT_EQ(files.OpenHandles(), 0);
 }
 
-// A file that holds none of Velmora's lines is not written at all, not even made anew with the
-// same bytes: a read-only one, or one on a read-only folder, gets the success message too.
+const Text kAlreadyOwn = "Firefox уже использует собственный User-Agent";
+
+// A file that holds none of Velmora's statements is not written at all, not even made anew with
+// the same bytes (a read-only one, or one on a read-only folder, included), and the message says
+// that Firefox already uses its own User-Agent, or the one another file gives it.
 TEST_F(FirefoxReset, AFileWithoutTheLinesIsLeftUntouched) {
     files.AddFile(kDefaults, "pref(\"a\", 1);\r\npref(\"general.useragent.locale\", \"ru\");\n");
     files.SetReadOnly(kDefaults, true);
     Reset();
     EXPECT_EQ(files.ContentOf(kDefaults), "pref(\"a\", 1);\r\npref(\"general.useragent.locale\", \"ru\");\n");
     EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
-    EXPECT_EQ(dialogs.messages, std::vector<Text>{kFirefoxSuccessMessage});
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kAlreadyOwn});
+
+    dialogs.messages.clear();
+    const Text pref = kFolder + "\\defaults\\pref";
+    directory.AddFolder(pref);
+    directory.AddFile(pref, u"firefox.js", "");
+    directory.AddFile(pref, u"autoconfig.js", "pref('general.useragent.override', 'Admin/1.0');");
+    files.AddFile(pref + "\\autoconfig.js", "pref('general.useragent.override', 'Admin/1.0');");
+    Reset();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Firefox уже использует User-Agent: Admin/1.0 (файл autoconfig.js)"});
+    EXPECT_EQ(files.ContentOf(pref + "\\autoconfig.js"), "pref('general.useragent.override', 'Admin/1.0');")
+        << "never a file other than firefox.js";
 }
 
 TEST_F(FirefoxReset, TellsTheFoldersApartAsApplyDoes) {
@@ -80,7 +94,7 @@ TEST_F(FirefoxReset, TellsTheFoldersApartAsApplyDoes) {
         {"an installation without firefox.js: nothing to take out",
          {kFolder + "\\omni.ja"},
          {kFolder + "\\defaults\\pref"},
-         kFirefoxSuccessMessage},
+         kAlreadyOwn},
     };
     for (const Case& c : cases) {
         MemoryFileSystem scene;
