@@ -7,25 +7,10 @@ namespace velmora {
 
 namespace {
 
-// Appends a code point as UTF-8 (surrogates as their three bytes, as Firefox's own conversion
-// of a \u escape never yields one alone).
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+// The UTF-8 of one UTF-16 unit or of a surrogate pair.
+Text Utf8Of(std::u16string units) { return TextFromUtf16(units); }
+
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 std::optional<unsigned> HexDigit(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -408,11 +393,11 @@ private:
                             broken = true;
                             break;
                         }
-                        AppendUtf8(text, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+                        text += Utf8Of({static_cast<char16_t>(*unit), static_cast<char16_t>(*low)});
                     } else if ((*unit & 0xFC00) == 0xDC00 || *unit == 0) {
                         broken = true;
                     } else {
-                        AppendUtf8(text, *unit);
+                        text += Utf8Of({static_cast<char16_t>(*unit)});
                     }
                     break;
                 }
@@ -646,7 +631,7 @@ public:
                     if (highSurrogate != 0) {
                         std::string utf8;
                         if ((escapeValue & 0xFC00) == 0xDC00)
-                            AppendUtf8(utf8, 0x10000 + ((highSurrogate - 0xD800) << 10) + (escapeValue - 0xDC00));
+                            utf8 = Utf8Of({static_cast<char16_t>(highSurrogate), static_cast<char16_t>(escapeValue)});
                         // A high half with a following unit that is no low half: both go, as the
                         // conversion of an invalid pair yields nothing.
                         highSurrogate = 0;
@@ -658,9 +643,7 @@ public:
                     } else if ((escapeValue & 0xFC00) == 0xDC00) {
                         // a lone low half converts to nothing
                     } else {
-                        std::string utf8;
-                        AppendUtf8(utf8, escapeValue);
-                        for (const char b : utf8) put(b);
+                        for (const char b : Utf8Of({static_cast<char16_t>(escapeValue)})) put(b);
                     }
                     break;
                 }
@@ -768,52 +751,44 @@ std::size_t LineOf(std::string_view bytes, std::size_t offset) { return LineInde
 Text PreferenceText(std::string_view bytes) {
     // UTF-8 as a browser decodes it: each maximal part of a broken sequence becomes one U+FFFD.
     Text text;
-    std::size_t needed = 0, seen = 0;
-    char32_t code = 0;
+    std::size_t needed = 0, seen = 0, start = 0;
     unsigned char lower = 0x80, upper = 0xBF;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (needed == 0) {
-            ++i;
+            start = i++;
             if (b < 0x80) {
                 text += static_cast<char>(b);
             } else if (b >= 0xC2 && b <= 0xDF) {
                 needed = 1;
-                code = b & 0x1F;
             } else if (b >= 0xE0 && b <= 0xEF) {
                 if (b == 0xE0) lower = 0xA0;
                 if (b == 0xED) upper = 0x9F;
                 needed = 2;
-                code = b & 0x0F;
             } else if (b >= 0xF0 && b <= 0xF4) {
                 if (b == 0xF0) lower = 0x90;
                 if (b == 0xF4) upper = 0x8F;
                 needed = 3;
-                code = b & 0x07;
             } else {
-                AppendUtf8(text, 0xFFFD);
+                text += kReplacement;
             }
             continue;
         }
-        if (b < lower || b > upper) {
+        const bool fits = b >= lower && b <= upper;
+        lower = 0x80;
+        upper = 0xBF;
+        if (!fits) {
             needed = seen = 0;
-            code = 0;
-            lower = 0x80;
-            upper = 0xBF;
-            AppendUtf8(text, 0xFFFD);
+            text += kReplacement;
             continue;  // the byte is read again
         }
         ++i;
-        lower = 0x80;
-        upper = 0xBF;
-        code = (code << 6) | (b & 0x3F);
         if (++seen == needed) {
-            AppendUtf8(text, code);
+            text.append(bytes.substr(start, i - start));  // a whole sequence: its own bytes
             needed = seen = 0;
-            code = 0;
         }
     }
-    if (needed != 0) AppendUtf8(text, 0xFFFD);
+    if (needed != 0) text += kReplacement;
     return text;
 }
 

@@ -17,9 +17,7 @@ import argparse
 import concurrent.futures
 import os
 import shutil
-import signal
 import socket
-import subprocess
 import sys
 import threading
 import time
@@ -153,47 +151,11 @@ class Judge:
             tag = "%s-%d" % (case, self.serial)
         base = os.path.join(self.work, case)
         profile = os.path.join(base, "profile-" + tag)
-        home = os.path.join(base, "home")
-        shutil.rmtree(profile, ignore_errors=True)
-        os.makedirs(profile)
-        for sub in ("", "cache", "config", "tmp"):
-            os.makedirs(os.path.join(home, sub), exist_ok=True)
-        with open(os.path.join(profile, "user.js"), "w") as f:
-            f.write(real_firefox.profile_prefs(self.dead_port))
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": home,
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "TMPDIR": os.path.join(home, "tmp"),
-            "MOZ_HEADLESS": "1",
-            "MOZ_CRASHREPORTER_DISABLE": "1",
-        }
         path = "/" + urllib.parse.quote(tag)
         url = "http://127.0.0.1:%d%s" % (self.server.port, path)
         log_path = os.path.join(base, "firefox-%s.log" % tag)
-        with open(log_path, "wb") as log:
-            firefox = subprocess.Popen([os.path.join(installation, "firefox-esr"), "--headless", "--no-remote",
-                                        "--profile", profile, url], env=env, stdout=log,
-                                       stderr=subprocess.STDOUT, start_new_session=True)
-            try:
-                # Generous: a headless Firefox on a busy machine may take minutes to start.
-                deadline = time.monotonic() + 300
-                while time.monotonic() < deadline and firefox.poll() is None:
-                    if self.server.find(path) and self.server.find(path + "/nav"):
-                        break
-                    time.sleep(0.1)
-            finally:
-                firefox.terminate()
-                try:
-                    firefox.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    firefox.kill()
-                    firefox.wait()
-                try:
-                    os.killpg(firefox.pid, signal.SIGKILL)
-                except (ProcessLookupError, PermissionError):
-                    pass
+        real_firefox.run_headless(installation, profile, os.path.join(base, "home"), url, log_path, self.dead_port,
+                                  lambda: self.server.find(path) and self.server.find(path + "/nav"))
         page, nav = self.server.find(path), self.server.find(path + "/nav")
         shutil.rmtree(profile, ignore_errors=True)
         if page is None or nav is None:

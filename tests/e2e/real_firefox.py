@@ -277,14 +277,14 @@ def apply_through_the_window(scenarios, folder, run):
     })
 
 
-def fetch_with_firefox(installation, work, server, dead_port, name):
-    """Starts the private Firefox headless on a fresh profile until the server has the request
-    for /<name>, then ends it; returns that request's bytes."""
-    profile = os.path.join(work, "profile-" + name)
-    home = os.path.join(work, "home")
+def run_headless(installation, profile, home, url, log_path, dead_port, done):
+    """Starts the private Firefox headless on the fresh profile `profile` (a folder made anew)
+    with the page `url` until `done()` is true or it exits, then ends it and its content
+    processes."""
     shutil.rmtree(profile, ignore_errors=True)
     os.makedirs(profile)
-    os.makedirs(home, exist_ok=True)
+    for sub in ("", "cache", "config", "tmp"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
     with open(os.path.join(profile, "user.js"), "w") as f:
         f.write(profile_prefs(dead_port))
     env = {
@@ -296,9 +296,6 @@ def fetch_with_firefox(installation, work, server, dead_port, name):
         "MOZ_HEADLESS": "1",
         "MOZ_CRASHREPORTER_DISABLE": "1",
     }
-    os.makedirs(env["TMPDIR"], exist_ok=True)
-    url = "http://127.0.0.1:%d/%s" % (server.port, name)
-    log_path = os.path.join(work, "firefox-%s.log" % name)
     with open(log_path, "wb") as log:
         firefox = subprocess.Popen([os.path.join(installation, "firefox-esr"), "--headless", "--no-remote",
                                     "--profile", profile, url], env=env, stdout=log, stderr=subprocess.STDOUT,
@@ -306,7 +303,7 @@ def fetch_with_firefox(installation, work, server, dead_port, name):
         try:
             # Generous: a headless Firefox on a busy machine may take minutes to start.
             deadline = time.monotonic() + 300
-            while server.request_for("/" + name) is None and time.monotonic() < deadline:
+            while not done() and time.monotonic() < deadline:
                 if firefox.poll() is not None:
                     break
                 time.sleep(0.1)
@@ -322,6 +319,15 @@ def fetch_with_firefox(installation, work, server, dead_port, name):
                 os.killpg(firefox.pid, signal.SIGKILL)
             except (ProcessLookupError, PermissionError):
                 pass
+
+
+def fetch_with_firefox(installation, work, server, dead_port, name):
+    """Starts the private Firefox headless on a fresh profile until the server has the request
+    for /<name>, then ends it; returns that request's bytes."""
+    url = "http://127.0.0.1:%d/%s" % (server.port, name)
+    log_path = os.path.join(work, "firefox-%s.log" % name)
+    run_headless(installation, os.path.join(work, "profile-" + name), os.path.join(work, "home"), url, log_path,
+                 dead_port, lambda: server.request_for("/" + name) is not None)
     request = server.request_for("/" + name)
     if request is None:
         with open(log_path, "rb") as log:
