@@ -48,8 +48,10 @@ bool MayReplaceWhole(std::string_view bytes, const Line& line, const PreferenceR
         if (Overlaps(statement.begin, statement.end, line) &&
             (!NamesOverride(statement) || !Within(statement.begin, statement.end, line)))
             return false;
+    // An error that begins before the line reaches into it: the line is part of what Firefox
+    // skips. One that begins on the line and goes on past it goes with the line.
     for (const auto& error : reading.errors)
-        if (Overlaps(error.begin, error.end, line) && !Within(error.begin, error.end, line)) return false;
+        if (Overlaps(error.begin, error.end, line) && error.begin < line.begin) return false;
     for (const auto& comment : reading.blockComments) {
         if (!Overlaps(comment.begin, comment.end, line)) continue;
         if (!Within(comment.begin, comment.end, line)) return false;
@@ -59,10 +61,57 @@ bool MayReplaceWhole(std::string_view bytes, const Line& line, const PreferenceR
     return true;
 }
 
+// A file held whole, read as an InputFile.
+class BytesInput final : public InputFile {
+public:
+    explicit BytesInput(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t Read(char* buffer, std::size_t capacity) override {
+        const std::size_t n = std::min(capacity, bytes_.size() - at_);
+        std::copy_n(bytes_.data() + at_, n, buffer);
+        at_ += n;
+        return n;
+    }
+    void Seek(std::uint64_t offset) override { at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size())); }
+    void Close() override {}
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
 }  // namespace
 
+std::string AddedLines(std::string_view overrideLine) {
+    std::string out;
+    for (const std::string_view nullLine : kNullPreferenceLines) {
+        out += nullLine;
+        out += "\r\n";
+    }
+    out += overrideLine;
+    out += "\r\n";
+    return out;
+}
+
 std::string RewriteForOverride(std::string_view old, std::string_view overrideLine) {
-    const PreferenceReading reading = ReadPreferences(old);
+    BytesInput input(old);
+    PreferenceSegments segments(input);
+    std::string out;
+    bool replaced = false;
+    while (segments.Next()) out += RewriteSegment(segments.Bytes(), segments.Reading(), overrideLine, replaced);
+    if (!replaced) out += AddedLines(overrideLine);
+    return out;
+}
+
+RemovedStatements RemoveOverrideStatements(std::string_view old) {
+    BytesInput input(old);
+    PreferenceSegments segments(input);
+    RemovedStatements result;
+    while (segments.Next()) result.bytes += RemoveFromSegment(segments.Bytes(), segments.Reading(), result.removed);
+    return result;
+}
+
+std::string RewriteSegment(std::string_view old, const PreferenceReading& reading, std::string_view overrideLine,
+                           bool& replaced) {
     const std::vector<Line> lines = SplitLines(old);
     std::vector<Edit> edits;
     std::vector<bool> handled(reading.statements.size(), false);
@@ -104,19 +153,11 @@ std::string RewriteForOverride(std::string_view old, std::string_view overrideLi
         atLineStart = false;
     }
     if (!atLineStart) out += "\r\n";
-    if (edits.empty()) {
-        for (const std::string_view nullLine : kNullPreferenceLines) {
-            out += nullLine;
-            out += "\r\n";
-        }
-        out += overrideLine;
-        out += "\r\n";
-    }
+    if (!edits.empty()) replaced = true;
     return out;
 }
 
-RemovedStatements RemoveOverrideStatements(std::string_view old) {
-    const PreferenceReading reading = ReadPreferences(old);
+std::string RemoveFromSegment(std::string_view old, const PreferenceReading& reading, bool& anyRemoved) {
     const std::vector<Line> lines = SplitLines(old);
     std::vector<bool> removed(old.size(), false);
     auto remove = [&](std::size_t begin, std::size_t end) { std::fill(removed.begin() + begin, removed.begin() + end, true); };
@@ -152,14 +193,14 @@ RemovedStatements RemoveOverrideStatements(std::string_view old) {
         if (touched && blank) remove(line.begin, line.next);
     }
 
-    RemovedStatements result;
+    std::string kept;
     for (std::size_t at = 0; at < old.size(); ++at) {
         if (removed[at])
-            result.removed = true;
+            anyRemoved = true;
         else
-            result.bytes += old[at];
+            kept += old[at];
     }
-    return result;
+    return kept;
 }
 
 }  // namespace velmora

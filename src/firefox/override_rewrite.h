@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "firefox/preference_reader.h"
+
 namespace velmora {
 
 // Apply's new content. A line is the bytes up to CR LF, a lone LF or a lone CR; in the result
@@ -19,7 +21,14 @@ namespace velmora {
 // other override statement Firefox reads (an escaped or single-quoted name, one spanning lines)
 // is replaced in the same way. When nothing was replaced, the four null preference lines and
 // `overrideLine` are added at the end.
+// The file is read a segment at a time (PreferenceSegments), so that memory follows its longest
+// statement: RewriteSegment gives a segment's new bytes and sets `replaced` when it replaced
+// anything; AddedLines follow the last segment when no segment did (or make the whole of an empty
+// file). RewriteForOverride does the same for a file held whole.
 std::string RewriteForOverride(std::string_view old, std::string_view overrideLine);
+std::string RewriteSegment(std::string_view segment, const PreferenceReading& reading, std::string_view overrideLine,
+                           bool& replaced);
+std::string AddedLines(std::string_view overrideLine);
 
 // Reset's new content: the override statements Firefox reads (every one naming
 // general.useragent.override, user_pref aside), and the lines that are exactly one of the four
@@ -31,5 +40,7 @@ struct RemovedStatements {
     bool removed = false;  // something was taken out
 };
 RemovedStatements RemoveOverrideStatements(std::string_view old);
+// The same for one segment (PreferenceSegments); `removed` is set when it took something out.
+std::string RemoveFromSegment(std::string_view segment, const PreferenceReading& reading, bool& removed);
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace velmora {
 
@@ -85,8 +86,8 @@ struct Token {
 
 class CurrentReader {
 public:
-    explicit CurrentReader(std::string_view bytes) : bytes_(bytes) {
-        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+    CurrentReader(std::string_view bytes, bool fileStart) : bytes_(bytes) {
+        if (fileStart && bytes_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
     }
 
     PreferenceReading Read() {
@@ -219,7 +220,7 @@ private:
                 return Next(scratch);
             }
             if (token.AtEnd()) {
-                reading.errors.push_back({begin, std::min(token.begin, bytes_.size()), 1});
+                reading.errors.push_back({begin, std::min(token.begin, bytes_.size()), 1, true});
                 return token;
             }
             token = Next(scratch);
@@ -418,38 +419,24 @@ private:
 
 // ---- Firefox 3.6: a character machine that stops at the first error ----
 
-class Firefox36Reader {
+}  // namespace
+
+class Firefox36Machine {
 public:
-    explicit Firefox36Reader(std::string_view bytes) : bytes_(bytes) {}
-
-    PreferenceReading Read() {
-        PreferenceReading reading;
-        reading.stop = bytes_.size();
-        State state = State::Init;
-        State next = State::Init;
-        std::string_view match;
-        std::size_t matchIndex = 0;
-        std::size_t begin = 0;
-        bool started = false;
-        bool user = false;
-        char quote = 0;
-        bool inValue = false;
-        std::string name, value, integer;
-        PreferenceType type = PreferenceType::String;
-        unsigned escapeValue = 0;
-        int escapeDigits = 0;
-        std::string escapeKept;  // the escape as written so far, kept when it breaks
-        unsigned highSurrogate = 0;
-        int lowStep = 0;
-
+    // Reads the next bytes of the file; false once it has stopped at an error.
+    bool Feed(std::string_view bytes) {
+        if (stopped_) return false;
+        const std::size_t base = base_;
+        base_ += bytes.size();
         auto fail = [&](std::size_t at) {
-            reading.errors.push_back({started ? begin : at, bytes_.size(), 1});
-            reading.stop = at;
+            reading_.errors.push_back({started ? begin : base + at, 0, 1, true});
+            reading_.stop = base + at;
+            stopped_ = true;
         };
         auto put = [&](char c) { (inValue ? value : name) += c; };
 
-        for (std::size_t at = 0; at < bytes_.size(); ++at) {
-            const char c = bytes_[at];
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const char c = bytes[at];
             const auto u = static_cast<unsigned char>(c);
             const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
             switch (state) {
@@ -465,7 +452,7 @@ public:
                         user = c == 'u';
                         match = user ? "user_pref" : "pref";
                         matchIndex = 1;
-                        begin = at;
+                        begin = base + at;
                         started = true;
                         name.clear();
                         value.clear();
@@ -478,8 +465,7 @@ public:
                 case State::MatchString:
                     if (c != match[matchIndex++]) {
                         fail(at);
-                        NumberLines(bytes_, reading);
-                        return reading;
+                        return false;
                     }
                     if (matchIndex == match.size()) state = next;
                     break;
@@ -533,8 +519,7 @@ public:
                     } else if (state == State::UntilSemicolon && c == ';') {
                         if (type == PreferenceType::Int && integer.size() == 1 && (integer[0] == '-' || integer[0] == '+')) {
                             fail(at);
-                            NumberLines(bytes_, reading);
-                            return reading;
+                            return false;
                         }
                         PreferenceStatement statement;
                         statement.specifier = user ? PreferenceSpecifier::UserPref : PreferenceSpecifier::Pref;
@@ -545,13 +530,12 @@ public:
                         if (type == PreferenceType::Bool) statement.boolean = value == "true";
                         if (type == PreferenceType::Int) statement.number = static_cast<std::int32_t>(std::atol(integer.c_str()));
                         statement.begin = begin;
-                        statement.end = at + 1;
-                        reading.statements.push_back(std::move(statement));
+                        statement.end = base + at + 1;
+                        reading_.statements.push_back(std::move(statement));
                         state = State::Init;
                     } else if (!space) {
                         fail(at);
-                        NumberLines(bytes_, reading);
-                        return reading;
+                        return false;
                     }
                     break;
                 case State::IntValue:
@@ -566,8 +550,7 @@ public:
                         state = State::UntilCloseParen;
                     } else {
                         fail(at);
-                        NumberLines(bytes_, reading);
-                        return reading;
+                        return false;
                     }
                     break;
                 case State::CommentMaybeStart:
@@ -577,8 +560,7 @@ public:
                         state = State::UntilEol;
                     } else {
                         fail(at);
-                        NumberLines(bytes_, reading);
-                        return reading;
+                        return false;
                     }
                     break;
                 case State::CommentBlock:
@@ -670,11 +652,28 @@ public:
                     break;
             }
         }
-        // The file ended inside a statement: nothing of it counts.
-        if (state != State::Init && started) reading.errors.push_back({begin, bytes_.size(), 1});
-        NumberLines(bytes_, reading);
-        return reading;
+        return true;
     }
+
+    // The end of the file: a statement it ended inside counts for nothing. The reading, its
+    // offsets from the first byte fed; lines are the caller's to number.
+    PreferenceReading Finish() {
+        if (!stopped_) {
+            reading_.stop = base_;
+            if (state != State::Init && started) reading_.errors.push_back({begin, base_, 1, true});
+        }
+        for (auto& error : reading_.errors)
+            if (error.end == 0) error.end = base_;
+        return std::move(reading_);
+    }
+
+    std::optional<std::size_t> StoppedAt() const {
+        if (!stopped_) return std::nullopt;
+        return reading_.stop;
+    }
+
+    // The statements read so far, taken out of the reading.
+    std::vector<PreferenceStatement> TakeStatements() { return std::exchange(reading_.statements, {}); }
 
 private:
     enum class State {
@@ -697,14 +696,127 @@ private:
         UntilEol,
     };
 
-    std::string_view bytes_;
+    PreferenceReading reading_;
+    std::size_t base_ = 0;  // the offset of the next byte fed
+    bool stopped_ = false;
+    State state = State::Init;
+    State next = State::Init;
+    std::string_view match;
+    std::size_t matchIndex = 0;
+    std::size_t begin = 0;
+    bool started = false;
+    bool user = false;
+    char quote = 0;
+    bool inValue = false;
+    std::string name, value, integer;
+    PreferenceType type = PreferenceType::String;
+    unsigned escapeValue = 0;
+    int escapeDigits = 0;
+    std::string escapeKept;  // the escape as written so far, kept when it breaks
+    unsigned highSurrogate = 0;
+    int lowStep = 0;
 };
+
+namespace {
 
 }  // namespace
 
-PreferenceReading ReadPreferences(std::string_view bytes) { return CurrentReader(bytes).Read(); }
+PreferenceReading ReadPreferences(std::string_view bytes, bool fileStart) {
+    return CurrentReader(bytes, fileStart).Read();
+}
 
-PreferenceReading ReadPreferencesAsFirefox36(std::string_view bytes) { return Firefox36Reader(bytes).Read(); }
+Firefox36Reading::Firefox36Reading() : machine_(std::make_unique<Firefox36Machine>()) {}
+Firefox36Reading::~Firefox36Reading() = default;
+void Firefox36Reading::Feed(std::string_view bytes) { machine_->Feed(bytes); }
+std::vector<PreferenceStatement> Firefox36Reading::TakeStatements() { return machine_->TakeStatements(); }
+PreferenceReading Firefox36Reading::Finish() { return machine_->Finish(); }
+std::optional<std::size_t> Firefox36Reading::StoppedAt() const { return machine_->StoppedAt(); }
+
+PreferenceSegments::PreferenceSegments(InputFile& file) : file_(file) {}
+
+bool PreferenceSegments::Fill() {
+    if (eof_) return false;
+    const std::size_t old = buffer_.size();
+    buffer_.resize(old + 64 * 1024);
+    const std::size_t read = file_.Read(buffer_.data() + old, buffer_.size() - old);
+    buffer_.resize(old + read);
+    if (read == 0) eof_ = true;
+    return read > 0;
+}
+
+std::size_t PreferenceSegments::LineEndFrom(std::size_t from) const {
+    for (std::size_t at = from; at < buffer_.size(); ++at) {
+        if (buffer_[at] == '\n') return at + 1;
+        if (buffer_[at] == '\r') {
+            if (at + 1 < buffer_.size()) return buffer_[at + 1] == '\n' ? at + 2 : at + 1;
+            return eof_ ? at + 1 : std::string::npos;  // an LF may follow in the next read
+        }
+    }
+    return std::string::npos;
+}
+
+bool PreferenceSegments::Next() {
+    if (last_) return false;
+    if (end_ > 0) {
+        firstLine_ += LineOf(Bytes(), end_) - 1;
+        buffer_.erase(0, end_);
+        end_ = 0;
+        fileStart_ = false;
+    }
+    std::size_t scan = 0, checked = 0;
+    for (;;) {
+        std::size_t end = LineEndFrom(scan);
+        if (end == std::string::npos) {
+            if (Fill()) continue;
+            if (buffer_.empty()) return false;
+            end = buffer_.size();
+            last_ = true;
+        }
+        if (eof_ && end == buffer_.size()) last_ = true;
+        scan = end;
+        if (stopped_) {
+            reading_ = {};
+            end_ = end;
+            return true;
+        }
+        // Each line alone first; a segment still open is read again only once it has doubled,
+        // so that a long one costs reads of the file's size, not its square.
+        if (!last_ && end < 2 * checked) continue;
+        reading_ = ReadPreferences(std::string_view(buffer_).substr(0, end), fileStart_);
+        checked = end;
+        const bool open = std::any_of(reading_.errors.begin(), reading_.errors.end(),
+                                      [](const PreferenceError& e) { return e.toEnd; });
+        if (reading_.stop < end) stopped_ = true;  // a NUL: Firefox reads no further
+        if (last_ || stopped_ || !open) {
+            end_ = end;
+            return true;
+        }
+    }
+}
+
+void OverrideResolver::Feed(const PreferenceStatement& statement, const Text& file, std::size_t line) {
+    if (statement.name != kOverrideName || statement.specifier == PreferenceSpecifier::UserPref) return;
+    if (exists_ && (locked_ || statement.type != type_)) return;
+    exists_ = true;
+    type_ = statement.type;
+    locked_ = locked_ || statement.locked;
+    value_ = statement.value;
+    file_ = file;
+    line_ = line;
+}
+
+std::optional<OverrideSetting> OverrideResolver::Result() const {
+    if (!exists_ || type_ != PreferenceType::String) return std::nullopt;
+    return OverrideSetting{value_, file_, line_};
+}
+
+PreferenceReading ReadPreferencesAsFirefox36(std::string_view bytes) {
+    Firefox36Machine machine;
+    machine.Feed(bytes);
+    PreferenceReading reading = machine.Finish();
+    NumberLines(bytes, reading);
+    return reading;
+}
 
 bool IsPreferenceFileName(std::string_view name) {
     if (name.size() < 3) return false;
@@ -723,27 +835,14 @@ std::vector<const PreferenceFile*> InReadingOrder(const std::vector<PreferenceFi
 
 std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceFile>& files,
                                                    PreferenceDialect dialect) {
-    bool exists = false;
-    bool locked = false;
-    PreferenceType type = PreferenceType::String;
-    OverrideSetting setting;
+    OverrideResolver resolver;
     for (const PreferenceFile* file : InReadingOrder(files)) {
         const PreferenceReading reading = dialect == PreferenceDialect::Current
                                               ? ReadPreferences(file->bytes)
                                               : ReadPreferencesAsFirefox36(file->bytes);
-        for (const auto& statement : reading.statements) {
-            if (statement.name != kOverrideName || statement.specifier == PreferenceSpecifier::UserPref) continue;
-            if (exists && (locked || statement.type != type)) continue;
-            exists = true;
-            type = statement.type;
-            locked = locked || statement.locked;
-            setting.value = statement.value;
-            setting.file = file->name;
-            setting.line = statement.line;
-        }
+        for (const auto& statement : reading.statements) resolver.Feed(statement, file->name, statement.line);
     }
-    if (!exists || type != PreferenceType::String) return std::nullopt;
-    return setting;
+    return resolver.Result();
 }
 
 std::size_t LineOf(std::string_view bytes, std::size_t offset) { return LineIndex(bytes).LineOf(offset); }

@@ -12,11 +12,13 @@
 // no attributes, an unknown escape kept as it stands, and the first error ends the file.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace velmora {
@@ -45,6 +47,7 @@ struct PreferenceError {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t line = 1;  // the line of `begin`
+    bool toEnd = false;    // no ';' ended it: it runs to where reading stopped
 };
 
 // A /* */ comment that is closed: from its '/' to one past its closing '/'.
@@ -62,8 +65,66 @@ struct PreferenceReading {
     std::size_t stop = 0;
 };
 
-PreferenceReading ReadPreferences(std::string_view bytes);
+// `fileStart`: the bytes begin the file (where a byte-order mark is skipped).
+PreferenceReading ReadPreferences(std::string_view bytes, bool fileStart = true);
 PreferenceReading ReadPreferencesAsFirefox36(std::string_view bytes);
+
+// Firefox 3.6's reader fed a file piece by piece, in memory that follows its longest statement.
+class Firefox36Machine;
+class Firefox36Reading {
+public:
+    Firefox36Reading();
+    ~Firefox36Reading();
+    Firefox36Reading(const Firefox36Reading&) = delete;
+    Firefox36Reading& operator=(const Firefox36Reading&) = delete;
+    void Feed(std::string_view bytes);
+    // The statements read since the last call (offsets from the file's start; lines unnumbered).
+    std::vector<PreferenceStatement> TakeStatements();
+    // Where it stopped at an error, once it has; offsets from the first byte fed.
+    std::optional<std::size_t> StoppedAt() const;
+    // Ends the file: the errors, and where reading stopped.
+    PreferenceReading Finish();
+
+private:
+    std::unique_ptr<Firefox36Machine> machine_;
+};
+
+// A file cut into segments for reading it in memory that follows its longest statement rather
+// than its size: each segment is whole lines, line ends included, from a point where Firefox is
+// between statements to the next such point at a line end (or the file's end), so that reading
+// the segments one by one gives what reading the file whole gives. After a NUL that stops the
+// reading, the rest comes line by line, and none of it is read. Failures of the file come through
+// as its IoError.
+class PreferenceSegments {
+public:
+    explicit PreferenceSegments(InputFile& file);
+    // Moves to the next segment; false at the end of the file.
+    bool Next();
+    std::string_view Bytes() const { return std::string_view(buffer_).substr(0, end_); }
+    // The segment read as Firefox reads it (nothing after the stop), offsets and lines from the
+    // segment's start.
+    const PreferenceReading& Reading() const { return reading_; }
+    std::size_t FirstLine() const { return firstLine_; }  // the file's line where it begins
+    bool Stopped() const { return stopped_; }              // a NUL before it ended the reading
+    bool Last() const { return last_; }
+
+private:
+    // The offset one past the first complete line end at or after `from`; npos when the buffer
+    // holds none yet.
+    std::size_t LineEndFrom(std::size_t from) const;
+    bool Fill();
+
+    InputFile& file_;
+    std::string buffer_;
+    std::size_t end_ = 0;  // of the current segment in buffer_
+    PreferenceReading reading_;
+    std::size_t firstLine_ = 1;
+    bool fileStart_ = true;
+    bool stopped_ = false;
+    bool eof_ = false;
+    bool last_ = false;
+};
+
 
 inline constexpr std::string_view kOverrideName = "general.useragent.override";
 
@@ -90,6 +151,22 @@ struct OverrideSetting {
     Text file;             // the name of the file whose statement set it
     std::size_t line = 1;  // that statement's line
 };
+// The override Firefox is left with after a sequence of statements, fed in Firefox's reading
+// order: see OverrideFirefoxUses.
+class OverrideResolver {
+public:
+    void Feed(const PreferenceStatement& statement, const Text& file, std::size_t line);
+    std::optional<OverrideSetting> Result() const;
+
+private:
+    bool exists_ = false;
+    bool locked_ = false;
+    PreferenceType type_ = PreferenceType::String;
+    std::string value_;
+    Text file_;
+    std::size_t line_ = 1;
+};
+
 enum class PreferenceDialect { Current, Firefox36 };
 std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceFile>& files,
                                                    PreferenceDialect dialect = PreferenceDialect::Current);
