@@ -105,25 +105,15 @@ constexpr char kSuccess[] = "Даные успешно ИЗМЕНЕНЫ...";
 Text DefaultsFolderOf(const Text& folder) { return folder + "defaults\\pref"; }
 Text DefaultsFileOf(const Text& folder) { return DefaultsFolderOf(folder) + "\\firefox.js"; }
 
-// Writes the defaults file anew with `bytes` through a temporary file beside it that is the
-// program's own (FileSystem::CreateReplacement), which takes the old file's place in one step.
-// False, with the message shown and nothing changed, when something else stands in the temporary
-// file's place.
-bool WriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder, const std::string& bytes) {
+// The temporary file beside firefox.js that is the program's own (FileSystem::CreateReplacement),
+// to take firefox.js's place; null, with the message shown and nothing changed, when something
+// else stands in its place.
+std::unique_ptr<ReplacementFile> CreateTemporaryFile(FileSystem& files, Dialogs& dialogs, const Text& folder) {
     const Text defaultsFile = DefaultsFileOf(folder);
     const Text temporaryFile = defaultsFile + ".tmp";
-    // Whatever ends the run before the file is in place (a refused file, a full disk), the
-    // half-written copy goes with its owner: on a full disk it holds the very space the user needs
-    // back.
-    const std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
-    if (!output) {
-        dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
-        return false;
-    }
-    output->Write(bytes.data(), bytes.size());
-    output->Close();
-    PutInPlace(files, *output, defaultsFile);
-    return true;
+    std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
+    if (!output) dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
+    return output;
 }
 
 // Removes the defaults file as the entry itself. False when it is no plain file (a link, a
@@ -182,116 +172,228 @@ std::vector<PreferenceFile> ReadPreferenceFolder(FileSystem& files, Directory& d
     return found;
 }
 
-// What Показать User-Agent says of the override the files give Firefox: its text, with the
-// file's name after it when that is not firefox.js.
-Text OverrideShown(const std::vector<PreferenceFile>& prefFiles) {
-    const std::optional<OverrideSetting> setting = OverrideFirefoxUses(prefFiles);
-    if (!setting) return kBuiltIn;
-    Text shown = PreferenceText(setting->value);
-    if (!IsDefaultsFileName(setting->file)) shown += " (файл " + setting->file + ")";
-    return shown;
-}
-
-
-// The statements of a file that are neither Velmora's override nor its null preferences, as
-// Firefox reads them, and the line of each.
-struct OtherStatement {
-    std::string key;
-    std::size_t line;
-};
-std::vector<OtherStatement> OthersOf(const std::string& bytes) {
-    std::vector<OtherStatement> others;
-    for (const auto& s : ReadPreferences(bytes).statements) {
+// What identifies a statement that is neither Velmora's override nor one of its null
+// preferences, as Firefox reads it.
+std::vector<std::string> OthersOf(const PreferenceReading& reading) {
+    std::vector<std::string> others;
+    for (const auto& s : reading.statements) {
         if (s.name == kOverrideName) continue;
         if (s.value == "null" && std::find(kNullPreferenceLines.begin(), kNullPreferenceLines.end(),
                                            "pref(\"" + s.name + "\", \"null\");") != kNullPreferenceLines.end())
             continue;
-        std::string key = std::to_string(static_cast<int>(s.specifier)) + '\0' + s.name + '\0' +
-                          std::to_string(static_cast<int>(s.type)) + '\0' + s.value + '\0' +
-                          std::to_string(s.number) + (s.boolean ? "t" : "f") + (s.sticky ? "s" : "-") +
-                          (s.locked ? "l" : "-");
-        others.push_back({std::move(key), s.line});
+        others.push_back(std::to_string(static_cast<int>(s.specifier)) + '\0' + s.name + '\0' +
+                         std::to_string(static_cast<int>(s.type)) + '\0' + s.value + '\0' + std::to_string(s.number) +
+                         (s.boolean ? "t" : "f") + (s.sticky ? "s" : "-") + (s.locked ? "l" : "-"));
     }
     return others;
 }
 
-// The line of the first statement Firefox would read otherwise after the change; nothing when
-// every one stays.
-std::optional<std::size_t> FirstOtherChanged(const std::string& before, const std::string& after) {
-    const auto old = OthersOf(before), now = OthersOf(after);
-    for (std::size_t i = 0; i < old.size(); ++i)
-        if (i >= now.size() || old[i].key != now[i].key) return old[i].line;
-    if (now.size() > old.size()) return now[old.size()].line;
-    return std::nullopt;
+bool HasOpenError(const PreferenceReading& reading) {
+    return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
 }
 
 const char kNothingChanged[] = " Ничего не изменено.";
 
 Text LineText(std::size_t line) { return std::to_string(line); }
 
-// The files of defaults\pref as Firefox would find them with `defaults` as firefox.js.
-std::vector<PreferenceFile> WithDefaultsFile(std::vector<PreferenceFile> others, const std::string& defaults) {
-    std::erase_if(others, [](const PreferenceFile& file) { return IsDefaultsFileName(file.name); });
-    others.push_back({"firefox.js", defaults});
-    return others;
+Text OthersChangedMessage(std::size_t line) {
+    return "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + LineText(line) + ")." +
+           kNothingChanged;
 }
 
-// Why Firefox would not use exactly `expected` from the new firefox.js among the other files,
-// as the message to show; nothing when it would. `firefox36` asks the same of Firefox up to 3.6.
-std::optional<Text> ApplyRefusal(const std::string& before, const std::string& after, std::string_view overrideLine,
-                                 const std::vector<PreferenceFile>& prefFiles, const std::string& expected,
+Text OtherFileMessage(const Text& file, std::size_t line) {
+    return "Firefox возьмёт User-Agent из файла «" + file + "» (строка " + LineText(line) +
+           "), а Velmora меняет только firefox.js." + kNothingChanged;
+}
+
+// An input with no bytes: the firefox.js of an installation that has none.
+class NoBytes final : public InputFile {
+public:
+    std::size_t Read(char*, std::size_t) override { return 0; }
+    void Seek(std::uint64_t) override {}
+    void Close() override {}
+};
+
+std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& folder, bool exists) {
+    if (exists) return files.OpenForReading(DefaultsFileOf(folder));
+    return std::make_unique<NoBytes>();
+}
+
+// One segment of firefox.js (PreferenceSegments): its bytes and reading, where it begins, and
+// whether it is the first, the last, or after the NUL where Firefox stops reading.
+struct Segment {
+    std::string_view old;
+    const PreferenceReading* reading;
+    std::size_t firstLine;
+    bool first, last, stopped;
+};
+
+// Calls `visit` for each segment of `input`; a file without bytes is one empty last segment.
+template <typename Visit>
+void ForEachSegment(InputFile& input, Visit&& visit) {
+    PreferenceSegments segments(input);
+    bool first = true;
+    while (segments.Next()) {
+        visit(Segment{segments.Bytes(), &segments.Reading(), segments.FirstLine(), first, segments.Last(),
+                      segments.Stopped()});
+        first = false;
+    }
+    if (first) {
+        const PreferenceReading none;
+        visit(Segment{{}, &none, 1, true, true, false});
+    }
+}
+
+// The files of defaults\pref other than firefox.js, with firefox.js's place among them in
+// Firefox's reading order: `defaults` is called there, `other` for every other file.
+template <typename Defaults, typename Other>
+void InReadingOrderWithDefaults(const std::vector<PreferenceFile>& others, Defaults&& defaults, Other&& other) {
+    std::vector<PreferenceFile> all = others;
+    all.push_back({"firefox.js", {}});
+    for (const PreferenceFile* file : InReadingOrder(all)) {
+        if (file == &all.back())
+            defaults();
+        else
+            other(*file);
+    }
+}
+
+// Why Firefox would not use exactly `expected` once Apply has written `overrideLine` into
+// firefox.js (read a segment at a time), with the other files of defaults\pref; nothing when it
+// would. `firefox36` asks the same of Firefox up to 3.6.
+std::optional<Text> ApplyRefusal(InputFile& defaults, std::string_view overrideLine,
+                                 const std::vector<PreferenceFile>& others, const std::string& expected,
                                  bool firefox36) {
-    if (const auto line = FirstOtherChanged(before, after))
-        return "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + LineText(*line) + ")." +
-               kNothingChanged;
-    const std::optional<OverrideSetting> setting = OverrideFirefoxUses(prefFiles);
+    OverrideResolver resolver, resolver36;
+    Firefox36Reading old;
+    std::optional<Text> refusal;
+    std::optional<std::size_t> openLine, nulLine, oldStopLine;
+    std::size_t fed36 = 0;
+    auto feed36 = [&](std::string_view bytes, std::size_t firstLine) {
+        if (!firefox36) return;
+        const bool stoppedBefore = old.StoppedAt().has_value();
+        old.Feed(bytes);
+        for (const auto& statement : old.TakeStatements()) resolver36.Feed(statement, "firefox.js", firstLine);
+        if (!stoppedBefore && old.StoppedAt())
+            oldStopLine = firstLine + LineOf(bytes, *old.StoppedAt() - fed36) - 1;
+        fed36 += bytes.size();
+    };
+    auto readDefaults = [&] {
+        bool replaced = false;
+        ForEachSegment(defaults, [&](const Segment& segment) {
+            std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
+            if (segment.last && !replaced) after += AddedLines(overrideLine);
+            feed36(after, segment.firstLine);
+            if (refusal) return;
+            if (segment.stopped) {
+                if (after.find(overrideLine) != std::string::npos && !nulLine) nulLine = segment.firstLine;
+                return;
+            }
+            const PreferenceReading now = ReadPreferences(after, segment.first);
+            if (OthersOf(*segment.reading) != OthersOf(now) || (!segment.last && HasOpenError(now))) {
+                refusal = OthersChangedMessage(segment.firstLine);
+                return;
+            }
+            for (const auto& statement : now.statements)
+                resolver.Feed(statement, "firefox.js", segment.firstLine + statement.line - 1);
+            const std::size_t written = after.rfind(overrideLine);
+            if (written == std::string::npos) return;
+            if (now.stop <= written) {
+                nulLine = segment.firstLine + LineOf(after, now.stop) - 1;
+                return;
+            }
+            for (const auto& error : now.errors)
+                if (error.begin <= written && error.end > written) openLine = segment.firstLine + error.line - 1;
+        });
+    };
+    std::optional<std::pair<Text, std::size_t>> earlierSetter;  // a file read before firefox.js that names it
+    bool defaultsRead = false;
+    InReadingOrderWithDefaults(
+        others,
+        [&] {
+            readDefaults();
+            defaultsRead = true;
+        },
+        [&](const PreferenceFile& file) {
+            for (const auto& statement : ReadPreferences(file.bytes).statements) {
+                resolver.Feed(statement, file.name, statement.line);
+                if (!defaultsRead && !earlierSetter && statement.name == kOverrideName &&
+                    statement.specifier != PreferenceSpecifier::UserPref)
+                    earlierSetter = std::make_pair(file.name, statement.line);
+            }
+            if (firefox36)
+                for (const auto& statement : ReadPreferencesAsFirefox36(file.bytes).statements)
+                    resolver36.Feed(statement, file.name, statement.line);
+        });
+    if (refusal) return refusal;
+
+    const std::optional<OverrideSetting> setting = resolver.Result();
     if (!setting || setting->value != expected || !IsDefaultsFileName(setting->file)) {
-        if (setting && !IsDefaultsFileName(setting->file))
-            return "Firefox возьмёт User-Agent из файла «" + setting->file + "» (строка " + LineText(setting->line) +
-                   "), а Velmora меняет только firefox.js." + kNothingChanged;
-        const PreferenceReading reading = ReadPreferences(after);
-        const std::size_t written = after.rfind(overrideLine);
-        if (reading.stop < after.size() && written != std::string::npos && written >= reading.stop) {
+        if (setting && !IsDefaultsFileName(setting->file)) return OtherFileMessage(setting->file, setting->line);
+        if (nulLine)
             return "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
-                   LineText(LineOf(after, reading.stop)) + "." + kNothingChanged;
-        }
-        for (const auto& error : reading.errors)
-            if (written != std::string::npos && error.begin <= written && error.end > written)
-                return "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " +
-                       LineText(error.line) + " не закрыта." + kNothingChanged;
+                   LineText(*nulLine) + "." + kNothingChanged;
+        if (openLine)
+            return "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " + LineText(*openLine) +
+                   " не закрыта." + kNothingChanged;
         // Another file made the preference a number or a boolean, or locked it, before firefox.js.
-        for (const PreferenceFile* file : InReadingOrder(prefFiles)) {
-            if (IsDefaultsFileName(file->name)) break;
-            for (const auto& statement : ReadPreferences(file->bytes).statements)
-                if (statement.name == kOverrideName && statement.specifier != PreferenceSpecifier::UserPref)
-                    return "Firefox возьмёт User-Agent из файла «" + file->name + "» (строка " +
-                           LineText(statement.line) + "), а Velmora меняет только firefox.js." + kNothingChanged;
-        }
+        if (earlierSetter) return OtherFileMessage(earlierSetter->first, earlierSetter->second);
         return Text("Firefox не прочтёт новый User-Agent из файла «firefox.js».") + kNothingChanged;
     }
     if (firefox36) {
-        const auto old = OverrideFirefoxUses(prefFiles, PreferenceDialect::Firefox36);
-        if (!old || old->value != expected) {
-            const PreferenceReading reading = ReadPreferencesAsFirefox36(after);
-            const std::size_t line = reading.errors.empty() ? (old ? old->line : 1) : reading.errors.front().line;
-            return "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " + LineText(line) + ")." +
-                   kNothingChanged;
-        }
+        old.Finish();
+        const auto oldSetting = resolver36.Result();
+        if (!oldSetting || oldSetting->value != expected)
+            return "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " +
+                   LineText(oldStopLine.value_or(oldSetting ? oldSetting->line : 1)) + ")." + kNothingChanged;
     }
     return std::nullopt;
 }
 
-// The other files of defaults\pref, and firefox.js as it is now (empty when there is none).
-struct PrefFolderNow {
-    std::vector<PreferenceFile> files;
-    std::string defaults;
-};
-PrefFolderNow ReadPrefFolderNow(FileSystem& files, Directory& directory, const Text& folder, bool defaultsExists) {
-    PrefFolderNow now;
-    now.files = ReadPreferenceFolder(files, directory, folder);
-    std::erase_if(now.files, [](const PreferenceFile& file) { return IsDefaultsFileName(file.name); });
-    if (defaultsExists) now.defaults = ReadWholeFile(files, DefaultsFileOf(folder));
-    return now;
+// Writes firefox.js anew into `output`, a segment at a time, each as `change` makes it.
+template <typename Change>
+void WriteSegments(InputFile& input, ReplacementFile& output, Change&& change) {
+    ForEachSegment(input, [&](const Segment& segment) {
+        const std::string after = change(segment);
+        output.Write(after.data(), after.size());
+    });
+}
+
+// The other files of defaults\pref, each read whole.
+std::vector<PreferenceFile> OtherPreferenceFiles(FileSystem& files, Directory& directory, const Text& folder) {
+    std::vector<PreferenceFile> others = ReadPreferenceFolder(files, directory, folder);
+    std::erase_if(others, [](const PreferenceFile& file) { return IsDefaultsFileName(file.name); });
+    return others;
+}
+
+// The override Firefox uses from the files of defaults\pref, firefox.js read a segment at a time.
+std::optional<OverrideSetting> OverrideNow(FileSystem& files, const Text& folder, bool defaultsExists,
+                                           const std::vector<PreferenceFile>& others) {
+    OverrideResolver resolver;
+    InReadingOrderWithDefaults(
+        others,
+        [&] {
+            const std::unique_ptr<InputFile> input = OpenDefaults(files, folder, defaultsExists);
+            ForEachSegment(*input, [&](const Segment& segment) {
+                for (const auto& statement : segment.reading->statements)
+                    resolver.Feed(statement, "firefox.js", segment.firstLine + statement.line - 1);
+            });
+            input->Close();
+        },
+        [&](const PreferenceFile& file) {
+            for (const auto& statement : ReadPreferences(file.bytes).statements)
+                resolver.Feed(statement, file.name, statement.line);
+        });
+    return resolver.Result();
+}
+
+// What Показать User-Agent says of the override: its text, with the file's name after it when
+// that is not firefox.js.
+Text ShownFor(const std::optional<OverrideSetting>& setting) {
+    if (!setting) return kBuiltIn;
+    Text shown = PreferenceText(setting->value);
+    if (!IsDefaultsFileName(setting->file)) shown += " (файл " + setting->file + ")";
+    return shown;
 }
 
 }  // namespace
@@ -306,28 +408,45 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& direc
     if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return dialogs.ShowMessage(kWrongFolder);
 
-    // The line and the whole new file are made, and read back as Firefox reads them, before the
-    // first byte is written.
     const Text token = PlatformTokenFor(choices->ffos);
     const Text overrideLine = OverrideLineFor(choices->ffua, choices->ffbr, token);
     const Text expected = choices->ffua + " (" + choices->ffbr + "; " + token + ")";
-    const PrefFolderNow now = ReadPrefFolderNow(files, directory, folder, defaultsExists);
-    const std::string after = RewriteForOverride(now.defaults, overrideLine);
+    // Whatever ends the run before the file is in place (a refusal, a refused file, a full disk),
+    // the temporary file goes with its owner: on a full disk it holds the very space the user
+    // needs back.
+    const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
+    if (!output) return;
+    const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
+    // The new file is read as Firefox reads it before a byte of it is written. firefox.js stays
+    // open from then on, so that no other program changes it before it is copied.
+    const std::unique_ptr<InputFile> checked = OpenDefaults(files, folder, defaultsExists);
     // Firefox 4.0 and later keep their own defaults in omni.ja (omni.jar before 10.0); without
     // either the installation may be one whose reader stopped at a file's first error.
     const bool firefox36 = !files.FileExists(folder + "omni.ja") && !files.FileExists(folder + "omni.jar");
-    if (const auto refusal = ApplyRefusal(now.defaults, after, overrideLine, WithDefaultsFile(now.files, after),
-                                          expected, firefox36))
+    if (const auto refusal = ApplyRefusal(*checked, overrideLine, others, expected, firefox36))
         return dialogs.ShowMessage(*refusal);
-    if (WriteDefaultsFile(files, dialogs, folder, after)) dialogs.ShowMessage(kSuccess);
+
+    const std::unique_ptr<InputFile> input = OpenDefaults(files, folder, defaultsExists);
+    bool replaced = false;
+    WriteSegments(*input, *output, [&](const Segment& segment) {
+        std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
+        if (segment.last && !replaced) after += AddedLines(overrideLine);
+        return after;
+    });
+    input->Close();
+    checked->Close();
+    output->Close();
+    PutInPlace(files, *output, defaultsFile);
+    dialogs.ShowMessage(kSuccess);
 }
 
 Text FirefoxUserAgentShown(const Text& typed, FileSystem& files, Directory& directory) {
     const Text folder = typed.empty() || typed.back() != '\\' ? typed + '\\' : typed;
     const Text defaultsFile = DefaultsFileOf(folder);
-    if (!files.FileExists(defaultsFile) && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
+    const bool defaultsExists = files.FileExists(defaultsFile);
+    if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return kWrongFolder;
-    return OverrideShown(ReadPreferenceFolder(files, directory, folder));
+    return ShownFor(OverrideNow(files, folder, defaultsExists, OtherPreferenceFiles(files, directory, folder)));
 }
 
 void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& directory, Dialogs& dialogs) {
@@ -338,24 +457,47 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
     const bool defaultsExists = files.FileExists(defaultsFile);
     if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return dialogs.ShowMessage(kWrongFolder);
-    const PrefFolderNow now = ReadPrefFolderNow(files, directory, folder, defaultsExists);
+    const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
+
     // Read first, so that a file without Velmora's statements is not written at all.
-    const RemovedStatements found = RemoveOverrideStatements(now.defaults);
-    if (!found.removed) {
-        const Text shown = OverrideShown(now.files);
+    bool removed = false, kept = false;
+    std::optional<std::size_t> changedLine;
+    if (defaultsExists) {
+        const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+        ForEachSegment(*input, [&](const Segment& segment) {
+            const std::string after = RemoveFromSegment(segment.old, *segment.reading, removed);
+            kept = kept || !after.empty();
+            if (segment.stopped || changedLine) return;
+            const PreferenceReading now = ReadPreferences(after, segment.first);
+            const bool overrideLeft = std::any_of(now.statements.begin(), now.statements.end(), [](const auto& s) {
+                return s.name == kOverrideName && s.specifier != PreferenceSpecifier::UserPref;
+            });
+            if (OthersOf(*segment.reading) != OthersOf(now) || overrideLeft || (!segment.last && HasOpenError(now)))
+                changedLine = segment.firstLine;
+        });
+        input->Close();
+    }
+    if (!removed) {
+        const Text shown = ShownFor(OverrideNow(files, folder, defaultsExists, others));
         return dialogs.ShowMessage(shown == kBuiltIn ? Text("Firefox уже использует собственный User-Agent")
                                                      : "Firefox уже использует User-Agent: " + shown);
     }
-    if (const auto line = FirstOtherChanged(now.defaults, found.bytes))
-        return dialogs.ShowMessage("Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " +
-                                   LineText(*line) + ")." + kNothingChanged);
+    if (changedLine) return dialogs.ShowMessage(OthersChangedMessage(*changedLine));
 
     // Velmora made this file in an installation that ships none: with its statements gone, so
     // goes the file, and the installation is as it was found.
-    const bool removeWhenEmpty = found.bytes.empty() && files.FileExists(folder + "omni.ja");
-    if (!removeWhenEmpty || !RemoveDefaultsFile(files, directory, folder)) {
-        if (!WriteDefaultsFile(files, dialogs, folder, found.bytes)) return;
-    }
+    if (!kept && files.FileExists(folder + "omni.ja") && RemoveDefaultsFile(files, directory, folder))
+        return dialogs.ShowMessage(kSuccess);
+    const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
+    if (!output) return;
+    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+    bool again = false;
+    WriteSegments(*input, *output, [&](const Segment& segment) {
+        return RemoveFromSegment(segment.old, *segment.reading, again);
+    });
+    input->Close();
+    output->Close();
+    PutInPlace(files, *output, defaultsFile);
     dialogs.ShowMessage(kSuccess);
 }
 

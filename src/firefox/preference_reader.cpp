@@ -772,6 +772,9 @@ bool PreferenceSegments::Next() {
             end = buffer_.size();
             last_ = true;
         }
+        // Whether more follows is known only once a read has said so.
+        while (end == buffer_.size() && !eof_ && !Fill()) {
+        }
         if (eof_ && end == buffer_.size()) last_ = true;
         scan = end;
         if (stopped_) {

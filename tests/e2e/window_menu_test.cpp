@@ -142,7 +142,7 @@ void ExpectIeValuesStored() {
     EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), "ru");
 }
 
-const std::string kFileAfterReset = "// mine\r\npref(\"a\", 1);\r\n";
+const std::string kFileAfterReset = "// mine\npref(\"a\", 1);\n";  // every byte but Velmora's
 
 const Row kRows[] = {
     {"ShowUserAgent", kShowUserAgent,
@@ -289,10 +289,12 @@ TEST(WindowMenuMessage, CtrlCCopiesTheShownText) {
 // its length; a window that laid out the whole value would not answer for minutes. Waited for
 // with the driver's generous limit, never timed.
 TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
-    // Ten megabytes of the byte 0xC6, which Firefox reads as Ж (Windows-1251): one character a
-    // byte in the file, two in the program's UTF-8, so a cut by bytes would show half as many.
-    const std::size_t length = 10u << 20;
-    FirefoxFolder firefox("pref(\"general.useragent.override\", \"" + std::string(length, '\xC6') + "\");\n");
+    // Ten megabytes of the letter Ж in UTF-8, which Firefox reads: two bytes a character, so a
+    // cut by bytes would show half as many.
+    const std::size_t length = 5u << 20;
+    std::string value;
+    for (std::size_t i = 0; i < length; ++i) value += "Ж";
+    FirefoxFolder firefox("pref(\"general.useragent.override\", \"" + value + "\");\n");
     auto app = Velmora::Start();
     app.BringToFront();
     app.SelectPage(1);
@@ -303,7 +305,7 @@ TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
     std::string letters;
     for (int i = 0; i < 2000; ++i) letters += "Ж";
     const velmora::Text expected =
-        "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: " + letters + "… (всего 10485760 символов)";
+        "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: " + letters + "… (всего 5242880 символов)";
     const velmora::Text shown = box.Text();
     EXPECT_TRUE(shown == expected) << "shown " << shown.size() << " bytes, ending \""
                                    << shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 60)) << "\"";

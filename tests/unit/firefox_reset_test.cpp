@@ -172,9 +172,11 @@ struct PrefFolder {
         directory.AddFolder(kPref);
         if (installation) files.AddFile(kFolder + "\\omni.ja", "PK");
     }
-    void Add(const std::u16string& name, const std::string& content) {
+    // Listed by `name`; opened by the path of `opened` when given, as Windows opens a name in
+    // any case while the listing keeps the case it was made with.
+    void Add(const std::u16string& name, const std::string& content, const Text& opened = "") {
         directory.AddFile(kPref, name, content);
-        files.AddFile(kPref + "\\" + TextFromUtf16(name), content);
+        files.AddFile(kPref + "\\" + (opened.empty() ? TextFromUtf16(name) : opened), content);
     }
     Text Shown() { return FirefoxUserAgentShown(kFolder, files, directory); }
 
@@ -230,7 +232,7 @@ TEST(FirefoxUserAgentShown, IsTheOverrideFirefoxReadsFromEveryFileOrWhatTheFolde
     };
     for (const Case& c : cases) {
         PrefFolder folder(c.installation);
-        for (const auto& [name, content] : c.files) folder.Add(name, content);
+        for (const auto& [name, content] : c.files) folder.Add(name, content, name == u"Firefox.js" ? "firefox.js" : "");
         EXPECT_EQ(folder.Shown(), c.shown) << c.name;
         EXPECT_EQ(FirefoxUserAgentShown(kFolder + "\\", folder.files, folder.directory), c.shown)
             << c.name << ", with a final backslash";
