@@ -155,8 +155,9 @@ bool IsDefaultsFileName(std::string_view name) {
     return true;
 }
 
-// Every file of <folder>defaults\pref that Firefox reads: each entry whose name ends in .js and
-// that is a file (Firefox cannot read a folder of such a name either), by its listed name.
+// Every file of <folder>defaults\pref that Firefox reads but firefox.js: each entry whose name
+// ends in .js and that is a file (Firefox cannot read a folder of such a name either), by its
+// listed name, read whole.
 std::vector<PreferenceFile> ReadPreferenceFolder(FileSystem& files, Directory& directory, const Text& folder) {
     std::vector<PreferenceFile> found;
     const std::unique_ptr<Folder> pref = directory.OpenFolder(DefaultsFolderOf(folder));
@@ -164,7 +165,7 @@ std::vector<PreferenceFile> ReadPreferenceFolder(FileSystem& files, Directory& d
     std::u16string name;
     while (pref->Next(name)) {
         Text text = TextFromUtf16(name);
-        if (!IsPreferenceFileName(text)) continue;
+        if (!IsPreferenceFileName(text) || IsDefaultsFileName(text)) continue;  // firefox.js: read apart
         const Text path = DefaultsFolderOf(folder) + "\\" + text;
         if (!files.FileExists(path)) continue;
         found.push_back({std::move(text), ReadWholeFile(files, path)});
@@ -359,11 +360,8 @@ void WriteSegments(InputFile& input, ReplacementFile& output, Change&& change) {
     });
 }
 
-// The other files of defaults\pref, each read whole.
 std::vector<PreferenceFile> OtherPreferenceFiles(FileSystem& files, Directory& directory, const Text& folder) {
-    std::vector<PreferenceFile> others = ReadPreferenceFolder(files, directory, folder);
-    std::erase_if(others, [](const PreferenceFile& file) { return IsDefaultsFileName(file.name); });
-    return others;
+    return ReadPreferenceFolder(files, directory, folder);
 }
 
 // The override Firefox uses from the files of defaults\pref, firefox.js read a segment at a time.

@@ -757,18 +757,22 @@ std::size_t PreferenceSegments::LineEndFrom(std::size_t from) const {
 
 bool PreferenceSegments::Next() {
     if (last_) return false;
-    if (end_ > 0) {
-        firstLine_ += LineOf(Bytes(), end_) - 1;
-        buffer_.erase(0, end_);
-        end_ = 0;
+    if (end_ > begin_) {
+        firstLine_ += LineOf(Bytes(), end_ - begin_) - 1;
+        begin_ = end_;
         fileStart_ = false;
     }
-    std::size_t scan = 0, checked = 0;
+    // The bytes before the segment go once they are many, not with every segment.
+    if (begin_ >= 64 * 1024 || begin_ == buffer_.size()) {
+        buffer_.erase(0, begin_);
+        begin_ = end_ = 0;
+    }
+    std::size_t scan = begin_, checked = 0;
     for (;;) {
         std::size_t end = LineEndFrom(scan);
         if (end == std::string::npos) {
             if (Fill()) continue;
-            if (buffer_.empty()) return false;
+            if (buffer_.size() == begin_) return false;
             end = buffer_.size();
             last_ = true;
         }
@@ -784,12 +788,13 @@ bool PreferenceSegments::Next() {
         }
         // Each line alone first; a segment still open is read again only once it has doubled,
         // so that a long one costs reads of the file's size, not its square.
-        if (!last_ && end < 2 * checked) continue;
-        reading_ = ReadPreferences(std::string_view(buffer_).substr(0, end), fileStart_);
-        checked = end;
+        const std::size_t size = end - begin_;
+        if (!last_ && size < 2 * checked) continue;
+        reading_ = ReadPreferences(std::string_view(buffer_).substr(begin_, size), fileStart_);
+        checked = size;
         const bool open = std::any_of(reading_.errors.begin(), reading_.errors.end(),
                                       [](const PreferenceError& e) { return e.toEnd; });
-        if (reading_.stop < end) stopped_ = true;  // a NUL: Firefox reads no further
+        if (reading_.stop < size) stopped_ = true;  // a NUL: Firefox reads no further
         if (last_ || stopped_ || !open) {
             end_ = end;
             return true;

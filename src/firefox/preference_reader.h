@@ -100,7 +100,7 @@ public:
     explicit PreferenceSegments(InputFile& file);
     // Moves to the next segment; false at the end of the file.
     bool Next();
-    std::string_view Bytes() const { return std::string_view(buffer_).substr(0, end_); }
+    std::string_view Bytes() const { return std::string_view(buffer_).substr(begin_, end_ - begin_); }
     // The segment read as Firefox reads it (nothing after the stop), offsets and lines from the
     // segment's start.
     const PreferenceReading& Reading() const { return reading_; }
@@ -116,7 +116,7 @@ private:
 
     InputFile& file_;
     std::string buffer_;
-    std::size_t end_ = 0;  // of the current segment in buffer_
+    std::size_t begin_ = 0, end_ = 0;  // the current segment in buffer_
     PreferenceReading reading_;
     std::size_t firstLine_ = 1;
     bool fileStart_ = true;

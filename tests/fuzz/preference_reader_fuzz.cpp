@@ -3,9 +3,11 @@
 // recovering from an error by looking for the next ';' in it; the product reads token by token
 // as it goes. Both must give the same statements (names, values, types, flags and bytes), the
 // same errors and the same stop. Every statement's own bytes, read alone, must give that one
-// statement again. Firefox 3.6's reader and the text of any value's bytes must take any input.
+// statement again, and the file read a segment at a time, in reads of a few bytes, must give the
+// statements of the file read whole. Firefox 3.6's reader and the text of any value's bytes must take any input.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -304,6 +306,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         moved.end += s.begin;
         Check(Same(moved, s), "a statement's bytes alone read otherwise");
     }
+
+    // A segment at a time, in reads of 1 to 4 bytes (from the input's first byte).
+    struct Trickle final : velmora::InputFile {
+        std::string_view bytes;
+        std::size_t at = 0, step = 1;
+        std::size_t Read(char* buffer, std::size_t capacity) override {
+            const std::size_t n = std::min({capacity, step, bytes.size() - at});
+            std::copy_n(bytes.data() + at, n, buffer);
+            at += n;
+            return n;
+        }
+        void Seek(std::uint64_t) override {}
+        void Close() override {}
+    } trickle;
+    trickle.bytes = bytes;
+    trickle.step = size > 0 ? 1 + data[0] % 4 : 1;
+    velmora::PreferenceSegments segments(trickle);
+    std::size_t offset = 0, count = 0;
+    std::string joined;
+    while (segments.Next()) {
+        Check(segments.Bytes().size() > 0, "an empty segment");
+        joined += segments.Bytes();
+        for (const auto& s : segments.Reading().statements) {
+            PreferenceStatement moved = s;
+            moved.begin += offset;
+            moved.end += offset;
+            Check(count < product.statements.size() && Same(moved, product.statements[count]),
+                  "a segment's statement differs from the file's");
+            ++count;
+        }
+        offset += segments.Bytes().size();
+    }
+    Check(joined == bytes, "the segments are not the file");
+    Check(count == product.statements.size(), "the segments miss statements");
 
     const PreferenceReading old = velmora::ReadPreferencesAsFirefox36(bytes);
     Check(old.stop <= bytes.size(), "the old reader stops beyond the file");
