@@ -31,52 +31,12 @@ PAGE = (b"<!DOCTYPE html><meta charset=utf-8><title>Velmora</title><script>"
         b"</script><p>ok</p>")
 
 
-class Server:
-    """Answers every request on 127.0.0.1: the page above for /<case>, an empty page for
-    /<case>/nav?...; keeps each request's bytes by its path."""
+def page_for(path):
+    return b"" if "/nav" in path else PAGE
 
-    def __init__(self):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.socket.bind(("127.0.0.1", 0))
-        self.socket.listen(64)
-        self.port = self.socket.getsockname()[1]
-        self.requests = {}
-        self.lock = threading.Lock()
-        threading.Thread(target=self.serve, daemon=True).start()
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.socket.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.answer, args=(connection,), daemon=True).start()
-
-    def answer(self, connection):
-        with connection:
-            connection.settimeout(30)
-            data = b""
-            try:
-                while b"\r\n\r\n" not in data:
-                    chunk = connection.recv(65536)
-                    if not chunk:
-                        break
-                    data += chunk
-                path = data.split(b"\r\n", 1)[0].split(b" ")[1] if data.startswith(b"GET ") else b""
-                body = b"" if b"/nav" in path else PAGE
-                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                   b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
-            except (OSError, IndexError):
-                return
-        with self.lock:
-            self.requests.setdefault(path.decode("latin-1"), data)
-
-    def find(self, prefix):
-        with self.lock:
-            for path, request in self.requests.items():
-                if path == prefix or path.startswith(prefix + "?"):
-                    return path, request
-        return None
+def request_path(request):
+    return request.split(b"\r\n", 1)[0].split(b" ")[1].decode("latin-1")
 
 
 def header(request, name):
@@ -109,7 +69,7 @@ class Judge:
     def __init__(self, work):
         self.work = os.path.abspath(work)
         os.makedirs(self.work, exist_ok=True)
-        self.server = Server()
+        self.server = real_firefox.Server(page_for)
         self.dead = socket.socket(socket.AF_INET, socket.SOCK_STREAM)  # bound, never listening
         self.dead.bind(("127.0.0.1", 0))
         self.dead_port = self.dead.getsockname()[1]
@@ -155,15 +115,15 @@ class Judge:
         url = "http://127.0.0.1:%d%s" % (self.server.port, path)
         log_path = os.path.join(base, "firefox-%s.log" % tag)
         real_firefox.run_headless(installation, profile, os.path.join(base, "home"), url, log_path, self.dead_port,
-                                  lambda: self.server.find(path) and self.server.find(path + "/nav"))
-        page, nav = self.server.find(path), self.server.find(path + "/nav")
+                                  lambda: self.server.request_for(path) and self.server.request_for(path + "/nav"))
+        page, nav = self.server.request_for(path), self.server.request_for(path + "/nav")
         shutil.rmtree(profile, ignore_errors=True)
         if page is None or nav is None:
             with open(log_path, "rb") as log:
                 tail = log.read().decode("utf-8", "replace")[-3000:]
             raise RuntimeError("Firefox sent no %s for case %s:\n%s" % (
                 "request" if page is None else "navigator.userAgent", case, tail))
-        return Reading(page[1], nav[0])
+        return Reading(page, request_path(nav))
 
     def read_all(self, cases, workers=8):
         """Reads {case: files} in parallel; returns {case: Reading}."""

@@ -147,12 +147,14 @@ def make_private_installation(target):
 
 
 class Server:
-    """Answers every request on 127.0.0.1 with a small page and keeps the raw request bytes."""
+    """Answers every request on 127.0.0.1, each connection in a thread of its own, with a small
+    page (or what `body_for(path)` gives) and keeps the raw request bytes."""
 
-    def __init__(self):
+    def __init__(self, body_for=None):
+        self.body_for = body_for or (lambda path: b"<!DOCTYPE html><title>Velmora</title><p>ok</p>")
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.socket.bind(("127.0.0.1", 0))
-        self.socket.listen(16)
+        self.socket.listen(64)
         self.port = self.socket.getsockname()[1]
         self.requests = []
         self.lock = threading.Lock()
@@ -164,27 +166,34 @@ class Server:
                 connection, _ = self.socket.accept()
             except OSError:
                 return
-            with connection:
-                connection.settimeout(10)
-                data = b""
-                try:
-                    while b"\r\n\r\n" not in data:
-                        chunk = connection.recv(65536)
-                        if not chunk:
-                            break
-                        data += chunk
-                    body = b"<!DOCTYPE html><title>Velmora</title><p>ok</p>"
-                    connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: %d\r\n"
-                                       b"Connection: close\r\n\r\n" % len(body) + body)
-                except OSError:
-                    pass
-            with self.lock:
-                self.requests.append(data)
+            threading.Thread(target=self.answer, args=(connection,), daemon=True).start()
+
+    def answer(self, connection):
+        with connection:
+            connection.settimeout(30)
+            data = b""
+            try:
+                while b"\r\n\r\n" not in data:
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        break
+                    data += chunk
+                parts = data.split(b"\r\n", 1)[0].split(b" ")
+                body = self.body_for(parts[1].decode("latin-1") if len(parts) > 1 else "")
+                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                   b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
+            except OSError:
+                pass
+        with self.lock:
+            self.requests.append(data)
 
     def request_for(self, path):
+        """The first request for `path`, or for `path` with a query."""
         with self.lock:
             for request in self.requests:
-                if request.startswith(b"GET " + path.encode("ascii") + b" "):
+                line = request.split(b"\r\n", 1)[0]
+                if line.startswith(b"GET " + path.encode("latin-1") + b" ") or \
+                        line.startswith(b"GET " + path.encode("latin-1") + b"?"):
                     return request
         return None
 
