@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "firefox/override_rewrite.h"
 #include "firefox/preference_reader.h"
 #include "platform/text.h"
 
@@ -340,6 +341,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(joined == bytes, "the segments are not the file");
     Check(count == product.statements.size(), "the segments miss statements");
+
+    // Apply's and Reset's rules give the same bytes whether the file is cut into segments or not.
+    const std::string overrideLine = "pref(\"general.useragent.override\", \"x\");";
+    bool replaced = false, removed = false;
+    std::string whole = velmora::RewriteSegment(bytes, product, overrideLine, replaced);
+    if (!replaced) whole += velmora::AddedLines(overrideLine);
+    Check(velmora::RewriteForOverride(bytes, overrideLine) == whole, "Apply's rule depends on the segments");
+    Check(velmora::RemoveOverrideStatements(bytes).bytes == velmora::RemoveFromSegment(bytes, product, removed),
+          "Reset's rule depends on the segments");
 
     const PreferenceReading old = velmora::ReadPreferencesAsFirefox36(bytes);
     Check(old.stop <= bytes.size(), "the old reader stops beyond the file");
