@@ -75,20 +75,20 @@ Text NormaliseFirefoxFolder(TextBox& edit) {
     return folder;
 }
 
-// The temporary file takes the defaults file's place only whole: a refusal leaves the defaults
-// file as it was. Windows will not replace a read-only file but some file systems would, so the
-// attribute is asked first and answered the way Windows does.
-void PutInPlace(FileSystem& files, ReplacementFile& temporaryFile, const Text& defaultsFile) {
-    if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
-    temporaryFile.PutInPlace();
-}
-
 // What stands in the temporary file's place and is not an old temporary file that the run may
 // remove: a link, a folder, a file with another name besides.
 Text ForeignTemporaryEntryMessage(const Text& temporaryFile) {
     return "На месте временного файла «" + temporaryFile +
            "» находится ссылка, папка или файл с несколькими именами. Ничего не изменено: удалите его и "
            "повторите попытку.";
+}
+
+// The new file went into another folder than the one it was made in: another program made the
+// folder's path lead elsewhere while it moved into place.
+Text MovedElsewhereMessage(const Text& defaultsFile) {
+    return "Папку файла «" + defaultsFile +
+           "» подменили во время записи: новый файл оказался в другой папке. Проверьте папку и повторите "
+           "попытку.";
 }
 
 // Every Firefox since 4.0 keeps its own defaults in omni.ja and reads each *.js file of
@@ -118,13 +118,11 @@ std::unique_ptr<ReplacementFile> CreateTemporaryFile(FileSystem& files, Dialogs&
 
 // Removes the defaults file as the entry itself. False when it is no plain file (a link, a
 // reparse point), which is then left for the rewrite to replace.
-bool RemoveDefaultsFile(FileSystem& files, Directory& directory, const Text& folder) {
-    const Text defaultsFile = DefaultsFileOf(folder);
-    // The folder would clear the attribute to remove the file; Windows refuses, and so does this.
-    if (files.IsReadOnly(defaultsFile)) throw IoError(kAccessDenied);
+bool RemoveDefaultsFile(Directory& directory, const Text& folder) {
     const std::unique_ptr<Folder> pref = directory.OpenFolder(DefaultsFolderOf(folder));
     if (!pref) throw IoError(kPathNotFound);
-    switch (pref->RemoveFile(u"firefox.js")) {
+    // Windows refuses to remove a read-only file, and so does this, as Apply refuses to replace it.
+    switch (pref->RemoveFile(u"firefox.js", ReadOnlyFiles::Refused)) {
         case Removal::Removed:
         case Removal::Missing: return true;
         case Removal::Refused: throw IoError(kAccessDenied);
@@ -217,6 +215,13 @@ public:
 
 std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& folder, bool exists) {
     if (exists) return files.OpenForReading(DefaultsFileOf(folder));
+    return std::make_unique<NoBytes>();
+}
+
+// The old file as the replacement reads it: from the folder the temporary file was made in,
+// whatever its path leads to by now.
+std::unique_ptr<InputFile> OpenDefaults(ReplacementFile& output, bool exists) {
+    if (exists) return output.OpenTarget();
     return std::make_unique<NoBytes>();
 }
 
@@ -417,14 +422,14 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& direc
     const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
     // The new file is read as Firefox reads it before a byte of it is written. firefox.js stays
     // open from then on, so that no other program changes it before it is copied.
-    const std::unique_ptr<InputFile> checked = OpenDefaults(files, folder, defaultsExists);
+    const std::unique_ptr<InputFile> checked = OpenDefaults(*output, defaultsExists);
     // Firefox 4.0 and later keep their own defaults in omni.ja (omni.jar before 10.0); without
     // either the installation may be one whose reader stopped at a file's first error.
     const bool firefox36 = !files.FileExists(folder + "omni.ja") && !files.FileExists(folder + "omni.jar");
     if (const auto refusal = ApplyRefusal(*checked, overrideLine, others, expected, firefox36))
         return dialogs.ShowMessage(*refusal);
 
-    const std::unique_ptr<InputFile> input = OpenDefaults(files, folder, defaultsExists);
+    const std::unique_ptr<InputFile> input = OpenDefaults(*output, defaultsExists);
     bool replaced = false;
     WriteSegments(*input, *output, [&](const Segment& segment) {
         std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
@@ -434,7 +439,8 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& direc
     input->Close();
     checked->Close();
     output->Close();
-    PutInPlace(files, *output, defaultsFile);
+    // Only whole: a refusal leaves the defaults file as it was.
+    if (!output->PutInPlace()) return dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
     dialogs.ShowMessage(kSuccess);
 }
 
@@ -484,18 +490,18 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
 
     // Velmora made this file in an installation that ships none: with its statements gone, so
     // goes the file, and the installation is as it was found.
-    if (!kept && files.FileExists(folder + "omni.ja") && RemoveDefaultsFile(files, directory, folder))
+    if (!kept && files.FileExists(folder + "omni.ja") && RemoveDefaultsFile(directory, folder))
         return dialogs.ShowMessage(kSuccess);
     const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
     if (!output) return;
-    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+    const std::unique_ptr<InputFile> input = OpenDefaults(*output, true);
     bool again = false;
     WriteSegments(*input, *output, [&](const Segment& segment) {
         return RemoveFromSegment(segment.old, *segment.reading, again);
     });
     input->Close();
     output->Close();
-    PutInPlace(files, *output, defaultsFile);
+    if (!output->PutInPlace()) return dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
     dialogs.ShowMessage(kSuccess);
 }
 
