@@ -209,7 +209,6 @@ Text OtherFileMessage(const Text& file, std::size_t line) {
 class NoBytes final : public InputFile {
 public:
     std::size_t Read(char*, std::size_t) override { return 0; }
-    void Seek(std::uint64_t) override {}
     void Close() override {}
 };
 

@@ -71,7 +71,6 @@ public:
         at_ += n;
         return n;
     }
-    void Seek(std::uint64_t offset) override { at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size())); }
     void Close() override {}
 
 private:

@@ -318,7 +318,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += n;
             return n;
         }
-        void Seek(std::uint64_t) override {}
         void Close() override {}
     } trickle;
     trickle.bytes = bytes;

@@ -360,8 +360,11 @@ TEST_F(FirefoxIdentity, ALineTooLongForTheMemoryChangesNothing) {
         const AllocationLimit limit(8 << 20);
         Apply();
     }
+    // Firefox skips the line of x's up to the next ';', the old override line's: so that line is
+    // left, and the five lines go at the end, where Firefox reads them.
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
-    EXPECT_EQ(files.ContentOf(kDefaults), "pref(\"a\", 1);\r\n" + std::string(1 << 20, 'x') + "\r\n" + kOverride);
+    EXPECT_EQ(files.ContentOf(kDefaults),
+              "pref(\"a\", 1);\r\n" + std::string(1 << 20, 'x') + "\r\n" + kOverride + kFiveLines);
 }
 
 // A failed creation of firefox.js in an installation that has none leaves none behind either.
