@@ -182,7 +182,7 @@ void TForm1::suitempButton1Click() {
         ApplyIeIdentity(page, registry_, dialogs_);
     } else if (active == "ff") {
         FirefoxPage page{Edit1, ffua, ffos, ffbr};
-        ApplyFirefoxIdentity(page, files_, dialogs_);
+        ApplyFirefoxIdentity(page, files_, directory_, dialogs_);
     }
 }
 
@@ -199,7 +199,7 @@ void TForm1::suitempButton4Click() { ClearIeCookies(registry_, knownFolders_, di
 
 void TForm1::ShowUserAgentClick() {
     // Each value cut short where it is long, so that the message opens at once whatever it holds.
-    const Text firefox = ShownValue(FirefoxUserAgentShown(Edit1.GetText(), files_));
+    const Text firefox = ShownValue(FirefoxUserAgentShown(Edit1.GetText(), files_, directory_));
     dialogs_.ShowMessage("Internet Explorer: " + ShownValue(win32::SystemUserAgent()) + "\nFirefox: " + firefox);
 }
 

@@ -1,12 +1,16 @@
 #include "firefox/firefox_identity.h"
 
-#include <functional>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <optional>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "firefox/defaults_file.h"
-#include "firefox/line_model.h"
+#include "firefox/override_rewrite.h"
+#include "firefox/preference_reader.h"
 #include "platform/errors.h"
 
 namespace velmora {
@@ -18,7 +22,7 @@ constexpr std::uint32_t kPathNotFound = 3;
 constexpr char kBuiltIn[] = "встроенный в браузер";
 
 // The three choices as typed. Each box is read once: under Wine every message to a box that
-// completes typing takes round trips to the wineserver.
+// completes typing costs a few round trips to the wineserver, a large part of a small rewrite.
 struct Choices {
     Text ffua, ffos, ffbr;
 };
@@ -95,78 +99,21 @@ bool IsFirefoxInstallationWithoutDefaultsFile(FileSystem& files, const Text& fol
            !files.FolderExists(defaultsFile);
 }
 
-// The defaults file of an installation that has none reads as an empty one, so it gets the
-// five lines that any file without an override line gets.
-class NoDefaultsFile final : public InputFile {
-public:
-    std::size_t Read(char*, std::size_t) override { return 0; }
-    void Close() override {}
-};
-
-// The old file is read from the folder the temporary file was made in, whatever its path leads to
-// by now.
-std::unique_ptr<InputFile> OpenDefaults(ReplacementFile& output, bool exists) {
-    if (exists) return output.OpenTarget();
-    return std::make_unique<NoDefaultsFile>();
-}
-
 constexpr char kWrongFolder[] = "Неверный путь к Firefox";
 constexpr char kSuccess[] = "Даные успешно ИЗМЕНЕНЫ...";
 
 Text DefaultsFolderOf(const Text& folder) { return folder + "defaults\\pref"; }
 Text DefaultsFileOf(const Text& folder) { return DefaultsFolderOf(folder) + "\\firefox.js"; }
 
-// What the rewrite does to the lines, from the old file's to the new one's.
-using LineRule = std::function<void(LineReader&, LineWriter&)>;
-
-// Writes the defaults file anew through a temporary file beside it that is the program's own
-// (FileSystem::CreateReplacement): `rule` copies the old file's lines (none when it does not
-// exist) into it, and it takes the old file's place in one step. False, with the message shown,
-// when something else stands in the temporary file's place (nothing is changed then), or when the
-// new file went into another folder than the one it was made in.
-bool RewriteDefaultsFile(FileSystem& files, Dialogs& dialogs, const Text& folder, bool defaultsExists,
-                         const LineRule& rule) {
+// The temporary file beside firefox.js that is the program's own (FileSystem::CreateReplacement),
+// to take firefox.js's place; null, with the message shown and nothing changed, when something
+// else stands in its place.
+std::unique_ptr<ReplacementFile> CreateTemporaryFile(FileSystem& files, Dialogs& dialogs, const Text& folder) {
     const Text defaultsFile = DefaultsFileOf(folder);
     const Text temporaryFile = defaultsFile + ".tmp";
-    // Whatever ends the run before the file is in place (a refused file, a full disk, memory), the
-    // half-written copy goes with its owner: on a full disk it holds the very space the user needs
-    // back. The input closes with its owner too, so a failed run leaves nothing open that would
-    // make the next one fail.
-    const std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
-    if (!output) {
-        dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
-        return false;
-    }
-    const std::unique_ptr<InputFile> input = OpenDefaults(*output, defaultsExists);
-
-    LineReader reader(*input);
-    LineWriter writer(*output);
-    rule(reader, writer);
-    writer.Close();
-    input->Close();
-
-    // Only whole: a refusal leaves the defaults file as it was.
-    if (output->PutInPlace()) return true;
-    dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
-    return false;
-}
-
-// Writes nowhere: for reading the lines a rule would keep without writing them.
-class NoOutput final : public OutputFile {
-public:
-    void Write(const char*, std::size_t) override {}
-    void Close() override {}
-};
-
-// What taking the identity lines out of the file would do, without writing anything.
-RemovedLines ScanIdentityLines(FileSystem& files, const Text& defaultsFile) {
-    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
-    NoOutput nowhere;
-    LineReader reader(*input);
-    LineWriter writer(nowhere);
-    const RemovedLines found = RemoveIdentityLines(reader, writer);
-    input->Close();
-    return found;
+    std::unique_ptr<ReplacementFile> output = files.CreateReplacement(temporaryFile, defaultsFile);
+    if (!output) dialogs.ShowMessage(ForeignTemporaryEntryMessage(temporaryFile));
+    return output;
 }
 
 // Removes the defaults file as the entry itself. False when it is no plain file (a link, a
@@ -185,9 +132,275 @@ bool RemoveDefaultsFile(Directory& directory, const Text& folder) {
     return false;
 }
 
+// The whole of a file's bytes.
+std::string ReadWholeFile(FileSystem& files, const Text& path) {
+    const std::unique_ptr<InputFile> input = files.OpenForReading(path);
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    while (const std::size_t read = input->Read(buffer.data(), buffer.size())) bytes.append(buffer.data(), read);
+    input->Close();
+    return bytes;
+}
+
+// firefox.js in any case: the name the file system gives the defaults file Velmora writes.
+bool IsDefaultsFileName(std::string_view name) {
+    constexpr std::string_view kName = "firefox.js";
+    if (name.size() != kName.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        if (c != kName[i]) return false;
+    }
+    return true;
+}
+
+// Every file of <folder>defaults\pref that Firefox reads but firefox.js: each entry whose name
+// ends in .js and that is a file (Firefox cannot read a folder of such a name either), by its
+// listed name, read whole.
+std::vector<PreferenceFile> ReadPreferenceFolder(FileSystem& files, Directory& directory, const Text& folder) {
+    std::vector<PreferenceFile> found;
+    const std::unique_ptr<Folder> pref = directory.OpenFolder(DefaultsFolderOf(folder));
+    if (!pref) return found;
+    std::u16string name;
+    while (pref->Next(name)) {
+        Text text = TextFromUtf16(name);
+        if (!IsPreferenceFileName(text) || IsDefaultsFileName(text)) continue;  // firefox.js: read apart
+        const Text path = DefaultsFolderOf(folder) + "\\" + text;
+        if (!files.FileExists(path)) continue;
+        found.push_back({std::move(text), ReadWholeFile(files, path)});
+    }
+    return found;
+}
+
+// What identifies a statement that is neither Velmora's override nor one of its null
+// preferences, as Firefox reads it.
+std::vector<std::string> OthersOf(const PreferenceReading& reading) {
+    std::vector<std::string> others;
+    for (const auto& s : reading.statements) {
+        if (s.name == kOverrideName) continue;
+        if (s.value == "null" && std::find(kNullPreferenceLines.begin(), kNullPreferenceLines.end(),
+                                           "pref(\"" + s.name + "\", \"null\");") != kNullPreferenceLines.end())
+            continue;
+        others.push_back(std::to_string(static_cast<int>(s.specifier)) + '\0' + s.name + '\0' +
+                         std::to_string(static_cast<int>(s.type)) + '\0' + s.value + '\0' + std::to_string(s.number) +
+                         (s.boolean ? "t" : "f") + (s.sticky ? "s" : "-") + (s.locked ? "l" : "-"));
+    }
+    return others;
+}
+
+bool HasOpenError(const PreferenceReading& reading) {
+    return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
+}
+
+const char kNothingChanged[] = " Ничего не изменено.";
+
+Text LineText(std::size_t line) { return std::to_string(line); }
+
+Text OthersChangedMessage(std::size_t line) {
+    return "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + LineText(line) + ")." +
+           kNothingChanged;
+}
+
+Text OtherFileMessage(const Text& file, std::size_t line) {
+    return "Firefox возьмёт User-Agent из файла «" + file + "» (строка " + LineText(line) +
+           "), а Velmora меняет только firefox.js." + kNothingChanged;
+}
+
+// An input with no bytes: the firefox.js of an installation that has none.
+class NoBytes final : public InputFile {
+public:
+    std::size_t Read(char*, std::size_t) override { return 0; }
+    void Close() override {}
+};
+
+std::unique_ptr<InputFile> OpenDefaults(FileSystem& files, const Text& folder, bool exists) {
+    if (exists) return files.OpenForReading(DefaultsFileOf(folder));
+    return std::make_unique<NoBytes>();
+}
+
+// The old file as the replacement reads it: from the folder the temporary file was made in,
+// whatever its path leads to by now.
+std::unique_ptr<InputFile> OpenDefaults(ReplacementFile& output, bool exists) {
+    if (exists) return output.OpenTarget();
+    return std::make_unique<NoBytes>();
+}
+
+// One segment of firefox.js (PreferenceSegments): its bytes and reading, where it begins, and
+// whether it is the first, the last, or after the NUL where Firefox stops reading.
+struct Segment {
+    std::string_view old;
+    const PreferenceReading* reading;
+    std::size_t firstLine;
+    bool first, last, stopped;
+};
+
+// Calls `visit` for each segment of `input`; a file without bytes is one empty last segment.
+template <typename Visit>
+void ForEachSegment(InputFile& input, Visit&& visit) {
+    PreferenceSegments segments(input);
+    bool first = true;
+    while (segments.Next()) {
+        visit(Segment{segments.Bytes(), &segments.Reading(), segments.FirstLine(), first, segments.Last(),
+                      segments.Stopped()});
+        first = false;
+    }
+    if (first) {
+        const PreferenceReading none;
+        visit(Segment{{}, &none, 1, true, true, false});
+    }
+}
+
+// The files of defaults\pref other than firefox.js, with firefox.js's place among them in
+// Firefox's reading order: `defaults` is called there, `other` for every other file.
+template <typename Defaults, typename Other>
+void InReadingOrderWithDefaults(const std::vector<PreferenceFile>& others, Defaults&& defaults, Other&& other) {
+    std::vector<PreferenceFile> all = others;
+    all.push_back({"firefox.js", {}});
+    for (const PreferenceFile* file : InReadingOrder(all)) {
+        if (file == &all.back())
+            defaults();
+        else
+            other(*file);
+    }
+}
+
+// Why Firefox would not use exactly `expected` once Apply has written `overrideLine` into
+// firefox.js (read a segment at a time), with the other files of defaults\pref; nothing when it
+// would. `firefox36` asks the same of Firefox up to 3.6.
+std::optional<Text> ApplyRefusal(InputFile& defaults, std::string_view overrideLine,
+                                 const std::vector<PreferenceFile>& others, const std::string& expected,
+                                 bool firefox36) {
+    OverrideResolver resolver, resolver36;
+    Firefox36Reading old;
+    std::optional<Text> refusal;
+    std::optional<std::size_t> openLine, nulLine, oldStopLine;
+    std::size_t fed36 = 0;
+    auto feed36 = [&](std::string_view bytes, std::size_t firstLine) {
+        if (!firefox36) return;
+        const bool stoppedBefore = old.StoppedAt().has_value();
+        old.Feed(bytes);
+        for (const auto& statement : old.TakeStatements()) resolver36.Feed(statement, "firefox.js", firstLine);
+        if (!stoppedBefore && old.StoppedAt())
+            oldStopLine = firstLine + LineOf(bytes, *old.StoppedAt() - fed36) - 1;
+        fed36 += bytes.size();
+    };
+    auto readDefaults = [&] {
+        bool replaced = false;
+        ForEachSegment(defaults, [&](const Segment& segment) {
+            std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
+            if (segment.last && !replaced) after += AddedLines(overrideLine);
+            feed36(after, segment.firstLine);
+            if (refusal) return;
+            if (segment.stopped) {
+                if (after.find(overrideLine) != std::string::npos && !nulLine) nulLine = segment.firstLine;
+                return;
+            }
+            const PreferenceReading now = ReadPreferences(after, segment.first);
+            if (OthersOf(*segment.reading) != OthersOf(now) || (!segment.last && HasOpenError(now))) {
+                refusal = OthersChangedMessage(segment.firstLine);
+                return;
+            }
+            for (const auto& statement : now.statements)
+                resolver.Feed(statement, "firefox.js", segment.firstLine + statement.line - 1);
+            const std::size_t written = after.rfind(overrideLine);
+            if (written == std::string::npos) return;
+            if (now.stop <= written) {
+                nulLine = segment.firstLine + LineOf(after, now.stop) - 1;
+                return;
+            }
+            for (const auto& error : now.errors)
+                if (error.begin <= written && error.end > written) openLine = segment.firstLine + error.line - 1;
+        });
+    };
+    std::optional<std::pair<Text, std::size_t>> earlierSetter;  // a file read before firefox.js that names it
+    bool defaultsRead = false;
+    InReadingOrderWithDefaults(
+        others,
+        [&] {
+            readDefaults();
+            defaultsRead = true;
+        },
+        [&](const PreferenceFile& file) {
+            for (const auto& statement : ReadPreferences(file.bytes).statements) {
+                resolver.Feed(statement, file.name, statement.line);
+                if (!defaultsRead && !earlierSetter && statement.name == kOverrideName &&
+                    statement.specifier != PreferenceSpecifier::UserPref)
+                    earlierSetter = std::make_pair(file.name, statement.line);
+            }
+            if (firefox36)
+                for (const auto& statement : ReadPreferencesAsFirefox36(file.bytes).statements)
+                    resolver36.Feed(statement, file.name, statement.line);
+        });
+    if (refusal) return refusal;
+
+    const std::optional<OverrideSetting> setting = resolver.Result();
+    if (!setting || setting->value != expected || !IsDefaultsFileName(setting->file)) {
+        if (setting && !IsDefaultsFileName(setting->file)) return OtherFileMessage(setting->file, setting->line);
+        if (nulLine)
+            return "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
+                   LineText(*nulLine) + "." + kNothingChanged;
+        if (openLine)
+            return "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " + LineText(*openLine) +
+                   " не закрыта." + kNothingChanged;
+        // Another file made the preference a number or a boolean, or locked it, before firefox.js.
+        if (earlierSetter) return OtherFileMessage(earlierSetter->first, earlierSetter->second);
+        return Text("Firefox не прочтёт новый User-Agent из файла «firefox.js».") + kNothingChanged;
+    }
+    if (firefox36) {
+        old.Finish();
+        const auto oldSetting = resolver36.Result();
+        if (!oldSetting || oldSetting->value != expected)
+            return "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " +
+                   LineText(oldStopLine.value_or(oldSetting ? oldSetting->line : 1)) + ")." + kNothingChanged;
+    }
+    return std::nullopt;
+}
+
+// Writes firefox.js anew into `output`, a segment at a time, each as `change` makes it.
+template <typename Change>
+void WriteSegments(InputFile& input, ReplacementFile& output, Change&& change) {
+    ForEachSegment(input, [&](const Segment& segment) {
+        const std::string after = change(segment);
+        output.Write(after.data(), after.size());
+    });
+}
+
+std::vector<PreferenceFile> OtherPreferenceFiles(FileSystem& files, Directory& directory, const Text& folder) {
+    return ReadPreferenceFolder(files, directory, folder);
+}
+
+// The override Firefox uses from the files of defaults\pref, firefox.js read a segment at a time.
+std::optional<OverrideSetting> OverrideNow(FileSystem& files, const Text& folder, bool defaultsExists,
+                                           const std::vector<PreferenceFile>& others) {
+    OverrideResolver resolver;
+    InReadingOrderWithDefaults(
+        others,
+        [&] {
+            const std::unique_ptr<InputFile> input = OpenDefaults(files, folder, defaultsExists);
+            ForEachSegment(*input, [&](const Segment& segment) {
+                for (const auto& statement : segment.reading->statements)
+                    resolver.Feed(statement, "firefox.js", segment.firstLine + statement.line - 1);
+            });
+            input->Close();
+        },
+        [&](const PreferenceFile& file) {
+            for (const auto& statement : ReadPreferences(file.bytes).statements)
+                resolver.Feed(statement, file.name, statement.line);
+        });
+    return resolver.Result();
+}
+
+// What Показать User-Agent says of the override: its text, with the file's name after it when
+// that is not firefox.js.
+Text ShownFor(const std::optional<OverrideSetting>& setting) {
+    if (!setting) return kBuiltIn;
+    Text shown = PreferenceText(setting->value);
+    if (!IsDefaultsFileName(setting->file)) shown += " (файл " + setting->file + ")";
+    return shown;
+}
+
 }  // namespace
 
-void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs) {
+void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& directory, Dialogs& dialogs) {
     const std::optional<Choices> choices = ReadChoices(page, dialogs);
     if (!choices || ReportUnwritableChoice(*choices, dialogs)) return;
 
@@ -197,25 +410,46 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Dialogs& dialogs
     if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return dialogs.ShowMessage(kWrongFolder);
 
-    // The line is made, in the file's encoding, before the first byte is written.
-    const Text overrideLine = OverrideLineFor(choices->ffua, choices->ffbr, PlatformTokenFor(choices->ffos));
-    const bool written = RewriteDefaultsFile(
-        files, dialogs, folder, defaultsExists,
-        [&](LineReader& reader, LineWriter& writer) { RewriteDefaultsLines(reader, writer, overrideLine); });
-    if (written) dialogs.ShowMessage(kSuccess);
+    const Text token = PlatformTokenFor(choices->ffos);
+    const Text overrideLine = OverrideLineFor(choices->ffua, choices->ffbr, token);
+    const Text expected = choices->ffua + " (" + choices->ffbr + "; " + token + ")";
+    // Whatever ends the run before the file is in place (a refusal, a refused file, a full disk),
+    // the temporary file goes with its owner: on a full disk it holds the very space the user
+    // needs back.
+    const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
+    if (!output) return;
+    const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
+    // The new file is read as Firefox reads it before a byte of it is written. firefox.js stays
+    // open from then on, so that no other program changes it before it is copied.
+    const std::unique_ptr<InputFile> checked = OpenDefaults(*output, defaultsExists);
+    // Firefox 4.0 and later keep their own defaults in omni.ja (omni.jar before 10.0); without
+    // either the installation may be one whose reader stopped at a file's first error.
+    const bool firefox36 = !files.FileExists(folder + "omni.ja") && !files.FileExists(folder + "omni.jar");
+    if (const auto refusal = ApplyRefusal(*checked, overrideLine, others, expected, firefox36))
+        return dialogs.ShowMessage(*refusal);
+
+    const std::unique_ptr<InputFile> input = OpenDefaults(*output, defaultsExists);
+    bool replaced = false;
+    WriteSegments(*input, *output, [&](const Segment& segment) {
+        std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
+        if (segment.last && !replaced) after += AddedLines(overrideLine);
+        return after;
+    });
+    input->Close();
+    checked->Close();
+    output->Close();
+    // Only whole: a refusal leaves the defaults file as it was.
+    if (!output->PutInPlace()) return dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
+    dialogs.ShowMessage(kSuccess);
 }
 
-Text FirefoxUserAgentShown(const Text& typed, FileSystem& files) {
+Text FirefoxUserAgentShown(const Text& typed, FileSystem& files, Directory& directory) {
     const Text folder = typed.empty() || typed.back() != '\\' ? typed + '\\' : typed;
     const Text defaultsFile = DefaultsFileOf(folder);
-    if (!files.FileExists(defaultsFile))
-        return IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile) ? kBuiltIn : kWrongFolder;
-
-    const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
-    LineReader reader(*input);
-    const std::optional<Text> shown = LastOverrideValue(reader);
-    input->Close();
-    return shown ? *shown : Text(kBuiltIn);
+    const bool defaultsExists = files.FileExists(defaultsFile);
+    if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
+        return kWrongFolder;
+    return ShownFor(OverrideNow(files, folder, defaultsExists, OtherPreferenceFiles(files, directory, folder)));
 }
 
 void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& directory, Dialogs& dialogs) {
@@ -223,24 +457,50 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
 
     const Text folder = NormaliseFirefoxFolder(folderBox);
     const Text defaultsFile = DefaultsFileOf(folder);
-    if (!files.FileExists(defaultsFile)) {
-        if (!IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
-            return dialogs.ShowMessage(kWrongFolder);
-        return dialogs.ShowMessage(kSuccess);  // nothing of Velmora's there
-    }
-    // Read first, so that a file without the lines is not written at all.
-    const RemovedLines found = ScanIdentityLines(files, defaultsFile);
-    if (found.removed == 0) return dialogs.ShowMessage(kSuccess);
+    const bool defaultsExists = files.FileExists(defaultsFile);
+    if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
+        return dialogs.ShowMessage(kWrongFolder);
+    const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
 
-    // Velmora made this file in an installation that ships none: with its lines gone, so goes
-    // the file, and the installation is as it was found.
-    const bool removeWhenEmpty = !found.kept && files.FileExists(folder + "omni.ja");
-    if (!removeWhenEmpty || !RemoveDefaultsFile(directory, folder)) {
-        const bool written =
-            RewriteDefaultsFile(files, dialogs, folder, true,
-                                [](LineReader& reader, LineWriter& writer) { RemoveIdentityLines(reader, writer); });
-        if (!written) return;
+    // Read first, so that a file without Velmora's statements is not written at all.
+    bool removed = false, kept = false;
+    std::optional<std::size_t> changedLine;
+    if (defaultsExists) {
+        const std::unique_ptr<InputFile> input = files.OpenForReading(defaultsFile);
+        ForEachSegment(*input, [&](const Segment& segment) {
+            const std::string after = RemoveFromSegment(segment.old, *segment.reading, removed);
+            kept = kept || !after.empty();
+            if (segment.stopped || changedLine) return;
+            const PreferenceReading now = ReadPreferences(after, segment.first);
+            const bool overrideLeft = std::any_of(now.statements.begin(), now.statements.end(), [](const auto& s) {
+                return s.name == kOverrideName && s.specifier != PreferenceSpecifier::UserPref;
+            });
+            if (OthersOf(*segment.reading) != OthersOf(now) || overrideLeft || (!segment.last && HasOpenError(now)))
+                changedLine = segment.firstLine;
+        });
+        input->Close();
     }
+    if (!removed) {
+        const Text shown = ShownFor(OverrideNow(files, folder, defaultsExists, others));
+        return dialogs.ShowMessage(shown == kBuiltIn ? Text("Firefox уже использует собственный User-Agent")
+                                                     : "Firefox уже использует User-Agent: " + shown);
+    }
+    if (changedLine) return dialogs.ShowMessage(OthersChangedMessage(*changedLine));
+
+    // Velmora made this file in an installation that ships none: with its statements gone, so
+    // goes the file, and the installation is as it was found.
+    if (!kept && files.FileExists(folder + "omni.ja") && RemoveDefaultsFile(directory, folder))
+        return dialogs.ShowMessage(kSuccess);
+    const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
+    if (!output) return;
+    const std::unique_ptr<InputFile> input = OpenDefaults(*output, true);
+    bool again = false;
+    WriteSegments(*input, *output, [&](const Segment& segment) {
+        return RemoveFromSegment(segment.old, *segment.reading, again);
+    });
+    input->Close();
+    output->Close();
+    if (!output->PutInPlace()) return dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
     dialogs.ShowMessage(kSuccess);
 }
 

@@ -62,8 +62,8 @@ void AppendPreferenceString(Text& bytes, std::string_view text) {
         if (c == '\\' || c == '"') {
             bytes += '\\';
             bytes += static_cast<char>(c);
-        } else if (const auto byte = Windows1251ByteFor(c)) {
-            bytes += *byte;
+        } else if (c >= 0x20 && c < 0x7F) {
+            bytes += static_cast<char>(c);
         } else if (c >= 0x10000) {
             AppendUnitEscape(bytes, 0xD800 + ((c - 0x10000) >> 10));
             AppendUnitEscape(bytes, 0xDC00 + ((c - 0x10000) & 0x3FF));

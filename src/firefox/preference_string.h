@@ -14,11 +14,12 @@ namespace velmora {
 // every other character.
 std::optional<char> Windows1251ByteFor(char32_t c);
 
-// Appends a UTF-8 text as the inside of a quoted string of Firefox's preference syntax, in the
-// bytes the defaults file has always held: backslash and double quote as \\ and \", a character
-// with a Windows-1251 byte as that byte (so Cyrillic reaches the wire as before), and any other
-// character as Firefox's \uXXXX escape, a character beyond U+FFFF as its two UTF-16 halves
-// (\uD83C\uDF6A). Firefox reads back exactly the text given; no line end or Ctrl-Z is written raw.
+// Appends a UTF-8 text as the inside of a quoted string of Firefox's preference syntax:
+// backslash and double quote as \\ and \", the printable ASCII characters as they are, and every
+// other character as Firefox's \uXXXX escape, a character beyond U+FFFF as its two UTF-16 halves
+// (\uD83C\uDF6A). Firefox reads back exactly the text given and sends it as UTF-8 (a raw byte
+// above 0x7F would reach it as no character at all: it reads a file's bytes as UTF-8); no line
+// end or Ctrl-Z is written raw.
 void AppendPreferenceString(Text& bytes, std::string_view text);
 
 // The text a quoted string of the preference syntax stands for, from the bytes between its

@@ -57,7 +57,8 @@ std::optional<KeyToClear> OpenToClear(Registry& registry, RegistryRoot root, Reg
     return clear;
 }
 
-void RemoveIeValues(Registry& registry) {
+// Removes the four values wherever they are stored; false when none was stored anywhere.
+bool RemoveIeValues(Registry& registry) {
     const std::vector<Text> userAgent(std::begin(kUserAgentValues), std::end(kUserAgentValues));
     std::vector<KeyToClear> keys;
     for (const RegistryView view : ViewsToWrite(registry))
@@ -69,6 +70,7 @@ void RemoveIeValues(Registry& registry) {
     // Only once every key is open: a refused one has stopped the reset before any removal.
     for (KeyToClear& clear : keys)
         for (const Text& name : clear.names) clear.key->DeleteValue(name);
+    return !keys.empty();
 }
 
 }  // namespace
@@ -76,15 +78,17 @@ void RemoveIeValues(Registry& registry) {
 void ResetIeIdentity(IePage& page, Registry& registry, Dialogs& dialogs) {
     if (!dialogs.Ask("Вернуть Internet Explorer его собственные User-Agent и язык?", "Сбросить Internet Explorer"))
         return;
+    bool removed = false;
     try {
-        RemoveIeValues(registry);
+        removed = RemoveIeValues(registry);
     } catch (...) {
         // The page shows what is stored, whatever was removed before the failure.
         LoadIeIdentity(page, registry);
         throw;
     }
     LoadIeIdentity(page, registry);
-    dialogs.ShowMessage("Даные успешно ИЗМЕНЕНЫ...");
+    // Nothing was stored: nothing changed, and the message says so.
+    dialogs.ShowMessage(removed ? "Даные успешно ИЗМЕНЕНЫ..." : "Internet Explorer уже использует собственные User-Agent и язык");
 }
 
 void LoadIeIdentity(IePage& page, Registry& registry) {

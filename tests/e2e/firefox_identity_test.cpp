@@ -146,7 +146,7 @@ TEST(FirefoxIdentity, EveryControlCharacterIsRefusedByTheBoxsName) {
     }
     app.Control(ids::ffua).Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Mozilla/5.0 \u2026"));
     EXPECT_EQ(ApplyAndAnswer(app), "Даные успешно ИЗМЕНЕНЫ...");
-    EXPECT_NE(firefox.Content().find("\"Mozilla/5.0 \x85 ("), std::string::npos) << firefox.Content();
+    EXPECT_NE(firefox.Content().find("\"Mozilla/5.0 \\u2026 ("), std::string::npos) << firefox.Content();
 }
 
 // After the error box the keyboard focus is where it was, in the program's own window.

@@ -3,7 +3,11 @@
 // with the folder and the three choices in environment variables, and then lets a headless
 // Firefox fetch a page and compares the User-Agent header it sent; it also has Velmora show the
 // override Firefox reads, and take it out again through the window menu. Run alone, each skips.
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/win32/wide.h"
 #include "scenario.h"
@@ -83,6 +87,83 @@ TEST(RealFirefox, ResetsThroughTheWindowMenu) {
     const Dialog done = app.WaitForDialog();
     EXPECT_EQ(done.Text(), "Даные успешно ИЗМЕНЕНЫ...");
     done.Press(IDOK);
+    EXPECT_TRUE(app.NoDialogWithin(300ms));
+}
+
+// The table of tests/e2e/real_firefox.py, several folders in one window: each line of the file
+// VELMORA_REAL_FIREFOX_TABLE is a folder and the three choices, separated by tabs. With
+// VELMORA_REAL_FIREFOX_PHASE "apply" each folder gets Показать User-Agent, Apply and Показать
+// User-Agent again; with "reset" Сбросить Firefox and Показать User-Agent. Every message shown goes
+// to the file VELMORA_REAL_FIREFOX_OUT, a line each, its line ends and backslashes escaped.
+velmora::Text Escaped(const velmora::Text& text) {
+    velmora::Text out;
+    for (const char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::vector<std::vector<velmora::Text>> ReadTable(const velmora::Text& path) {
+    std::ifstream in(win32::WideFromUtf8(path).c_str(), std::ios::binary);
+    std::vector<std::vector<velmora::Text>> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        std::vector<velmora::Text> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST(RealFirefox, RunsTheTableThroughTheWindow) {
+    const auto table = EnvironmentText(L"VELMORA_REAL_FIREFOX_TABLE");
+    const auto phase = EnvironmentText(L"VELMORA_REAL_FIREFOX_PHASE");
+    const auto output = EnvironmentText(L"VELMORA_REAL_FIREFOX_OUT");
+    if (!table || !phase || !output) GTEST_SKIP() << "run by tests/e2e/real_firefox.py";
+    const auto rows = ReadTable(*table);
+    ASSERT_FALSE(rows.empty());
+    std::ofstream out(win32::WideFromUtf8(*output).c_str(), std::ios::binary);
+
+    auto app = Velmora::Start();
+    app.BringToFront();
+    app.SelectPage(1);
+    auto answer = [&](const Dialog& dialog, int button) {
+        out << Escaped(dialog.Text()) << "\n";
+        out.flush();
+        dialog.Press(button);
+    };
+    auto show = [&] {
+        app.ChooseFromWindowMenu(kShowUserAgent);
+        answer(app.WaitForDialog(), IDOK);
+    };
+    velmora::Text typed[3];
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 4u);
+        TypeInto(app.Control(ids::Edit1), row[0]);
+        if (*phase == "apply") {
+            show();
+            const int boxes[3] = {ids::ffua, ids::ffos, ids::ffbr};
+            for (int i = 0; i < 3; ++i) {
+                if (typed[i] == row[i + 1]) continue;
+                TypeInto(app.Control(boxes[i]), row[i + 1]);
+                typed[i] = row[i + 1];
+            }
+            app.Control(ids::Button1).Click();
+            answer(app.WaitForDialog(), IDOK);
+            show();
+        } else {
+            app.ChooseFromWindowMenu(kResetFirefox);
+            const Dialog question = app.WaitForDialog();
+            ASSERT_EQ(question.Text(), "Вернуть Firefox его собственный User-Agent?");
+            question.Press(IDYES);
+            answer(app.WaitForDialog(), IDOK);
+            show();
+        }
+    }
     EXPECT_TRUE(app.NoDialogWithin(300ms));
 }
 

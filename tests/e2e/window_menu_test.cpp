@@ -142,14 +142,14 @@ void ExpectIeValuesStored() {
     EXPECT_EQ(ReadRegistryString(IeInternationalKey(), L"AcceptLanguage"), "ru");
 }
 
-const std::string kFileAfterReset = "// mine\r\npref(\"a\", 1);\r\n";
+const std::string kFileAfterReset = "// mine\npref(\"a\", 1);\n";  // every byte but Velmora's
 
 const Row kRows[] = {
     {"ShowUserAgent", kShowUserAgent,
      [](Scene& s) {
          std::ofstream(s.firefox.DefaultsFile(), std::ios::binary)
              << "pref(\"general.useragent.override\", \"old\");\n"
-                "pref(\"general.useragent.override\", \"\xCA\xE2\xE0\xED\xF2/1.0 \\u65E5\\u672C \\\"q\\\"\");\n";
+                "pref(\"general.useragent.override\", \"Квант/1.0 \\u65E5\\u672C \\\"q\\\"\");\n";
      },
      std::nullopt,
      [](Scene&) { return "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: Квант/1.0 日本 \"q\""; }, false,
@@ -180,6 +180,15 @@ const Row kRows[] = {
          EXPECT_EQ(app.Control(ids::cb3).Text(), "Windows 95");
          EXPECT_EQ(app.Control(ids::cb4).Text(), "MSIE 3.0");
      }},
+    {"ResetIeOfNothingStored", kResetIe,
+     [](Scene&) {
+         StoreIeValues();
+         for (const wchar_t* name : {L"", L"Platform", L"Version"}) DeleteRegistryValue(IeUserAgentKey(), name);
+         DeleteRegistryValue(IeInternationalKey(), L"AcceptLanguage");
+     },
+     IDYES, [](Scene&) { return velmora::Text("Internet Explorer уже использует собственные User-Agent и язык"); },
+     false,
+     [](Scene&, const Velmora&) { EXPECT_EQ(ReadRegistryString(IeUserAgentKey(), L"Other"), "stays"); }},
     {"ResetIeOfARefusedKey", kResetIe,
      [](Scene& s) {
          StoreIeValues();
@@ -280,10 +289,12 @@ TEST(WindowMenuMessage, CtrlCCopiesTheShownText) {
 // its length; a window that laid out the whole value would not answer for minutes. Waited for
 // with the driver's generous limit, never timed.
 TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
-    // Ten megabytes of the byte 0xC6, which Firefox reads as Ж (Windows-1251): one character a
-    // byte in the file, two in the program's UTF-8, so a cut by bytes would show half as many.
-    const std::size_t length = 10u << 20;
-    FirefoxFolder firefox("pref(\"general.useragent.override\", \"" + std::string(length, '\xC6') + "\");\n");
+    // Ten megabytes of the letter Ж in UTF-8, which Firefox reads: two bytes a character, so a
+    // cut by bytes would show half as many.
+    const std::size_t length = 5u << 20;
+    std::string value;
+    for (std::size_t i = 0; i < length; ++i) value += "Ж";
+    FirefoxFolder firefox("pref(\"general.useragent.override\", \"" + value + "\");\n");
     auto app = Velmora::Start();
     app.BringToFront();
     app.SelectPage(1);
@@ -294,7 +305,7 @@ TEST(WindowMenuMessage, AHugeOverrideIsShownCutShortAndPromptly) {
     std::string letters;
     for (int i = 0; i < 2000; ++i) letters += "Ж";
     const velmora::Text expected =
-        "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: " + letters + "… (всего 10485760 символов)";
+        "Internet Explorer: " + SystemUserAgentHere() + "\nFirefox: " + letters + "… (всего 5242880 символов)";
     const velmora::Text shown = box.Text();
     EXPECT_TRUE(shown == expected) << "shown " << shown.size() << " bytes, ending \""
                                    << shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 60)) << "\"";

@@ -6,6 +6,7 @@
 
 #include "firefox/firefox_identity.h"
 #include "platform/errors.h"
+#include "platform/win32/directory_win32.h"
 #include "platform/win32/files_win32.h"
 #include "ui_doubles.h"
 #include "win32_scratch.h"
@@ -26,7 +27,7 @@ protected:
     Text Defaults() const { return folder_ + "\\defaults\\pref\\firefox.js"; }
     Text Temporary() const { return Defaults() + ".tmp"; }
 
-    void Apply() { ApplyFirefoxIdentity(page, files, dialogs); }
+    void Apply() { ApplyFirefoxIdentity(page, files, prefFolders, dialogs); }
 
     // The error box's text for the I/O error `run` raises; empty when it raises none.
     template <typename Run>
@@ -48,6 +49,7 @@ protected:
     test::FakeTextBox ffbr{"MSIE 6.0"};
     FirefoxPage page{edit1, ffua, ffos, ffbr};
     win32::Win32FileSystem files;
+    win32::Win32Directory prefFolders;  // lists defaults\pref for Apply
     test::RecordingDialogs dialogs;
 
 private:

@@ -369,27 +369,27 @@ TEST(Catalogue, SeparatorsStandExactlyWhereListed) {
     EXPECT_EQ(br, (std::vector<std::size_t>{27, 44, 55}));
 }
 
-TEST(Catalogue, CyrillicEntriesAreUtf8AndReachFirefoxAsWindows1251Bytes) {
+TEST(Catalogue, CyrillicEntriesAreUtf8AndReachFirefoxAsEscapes) {
     const struct {
         std::string_view entry;
-        std::string utf8, windows1251;
+        std::string utf8, escaped;
     } cases[] = {
-        {OperatingSystemList[29], "\xD0\x9A\xD0\xB2\xD0\xB0\xD0\xBD\xD1\x82", "\xCA\xE2\xE0\xED\xF2"},
+        {OperatingSystemList[29], "\xD0\x9A\xD0\xB2\xD0\xB0\xD0\xBD\xD1\x82", "\\u041A\\u0432\\u0430\\u043D\\u0442"},
         {OperatingSystemList[30],
          "\xD0\x9A\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBA\xD1\x83\xD0\xBB\xD1\x8F\xD1\x82\xD0\xBE\xD1\x80\x20"
          "\xD0\x9C\xD0\xB8\xD0\xBA\xD1\x80\xD0\xBE\xD1\x88\xD0\xB0",
-         "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0\x20\xCC\xE8\xEA\xF0\xEE\xF8\xE0"},
+         "\\u041A\\u0430\\u043B\\u044C\\u043A\\u0443\\u043B\\u044F\\u0442\\u043E\\u0440 \\u041C\\u0438\\u043A\\u0440\\u043E\\u0448\\u0430"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(std::string(c.entry), c.utf8);
         std::string bytes;
         AppendPreferenceString(bytes, c.entry);
-        EXPECT_EQ(bytes, c.windows1251);
+        EXPECT_EQ(bytes, c.escaped);
     }
 }
 
-// Whatever the Firefox page writes of a catalogue entry is the entry's own bytes in the code page,
-// never an escape: every character of every list has a Windows-1251 byte.
+// Every character of every Firefox list has a Windows-1251 byte, as in the program the lists
+// come from.
 TEST(Catalogue, EveryEntryOfTheFirefoxListsHasWindows1251Bytes) {
     std::vector<std::string_view> entries(UserAgentPrefixList.begin(), UserAgentPrefixList.end());
     entries.insert(entries.end(), OperatingSystemList.begin(), OperatingSystemList.end());

@@ -9,6 +9,7 @@
 #include "../support/ui_doubles.h"
 #include "../support/firefox_expected.h"
 #include "../support/io_error_code.h"
+#include "../support/memory_directory.h"
 #include "../support/memory_file_system.h"
 
 namespace velmora::testing {
@@ -23,7 +24,7 @@ const std::string& kFiveLines = kFiveAddedLines;
 
 class FirefoxIdentity : public ::testing::Test {
 protected:
-    void Apply() { ApplyFirefoxIdentity(page, files, dialogs); }
+    void Apply() { ApplyFirefoxIdentity(page, files, directory, dialogs); }
 
     test::FakeTextBox edit1{kFolder};
     test::FakeTextBox ffua{"Mozilla/5.0"};
@@ -31,6 +32,7 @@ protected:
     test::FakeTextBox ffbr{"MSIE 6.0"};
     FirefoxPage page{edit1, ffua, ffos, ffbr};
     MemoryFileSystem files;
+    MemoryDirectory directory;
     test::RecordingDialogs dialogs;
 };
 
@@ -102,7 +104,7 @@ TEST_F(FirefoxIdentity, ReadsEachBoxOnce) {
     for (const auto& c : cases) {
         test::FakeTextBox ua{c.ua}, os{c.os}, br{c.br}, folder{c.folder};
         FirefoxPage counted{folder, ua, os, br};
-        ApplyFirefoxIdentity(counted, files, dialogs);
+        ApplyFirefoxIdentity(counted, files, directory, dialogs);
         EXPECT_EQ(ua.Reads(), c.uaReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
         EXPECT_EQ(os.Reads(), c.osReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
         EXPECT_EQ(br.Reads(), c.brReads) << c.ua << " " << c.os << " " << c.br << " " << c.folder;
@@ -110,30 +112,30 @@ TEST_F(FirefoxIdentity, ReadsEachBoxOnce) {
     }
 }
 
-// What lies outside Windows-1251 reaches the file as Firefox's escapes, never as '?' or a
-// look-alike; Cyrillic stays the code page's bytes.
-TEST_F(FirefoxIdentity, WritesTextsOutsideWindows1251AsEscapes) {
+// Everything outside ASCII reaches the file as Firefox's escapes, never as '?' or a look-alike,
+// Cyrillic included: Firefox reads a file's bytes as UTF-8.
+TEST_F(FirefoxIdentity, WritesTextsOutsideAsciiAsEscapes) {
     ffua.SetText("Mozilla/5.0 火狐");
     ffos.SetText("Ｗｉｎｄｏｗｓ XP");
     ffbr.SetText("Квант 🍪 ö");
     files.AddFile(kDefaults, "pref(\"general.useragent.override\", \"old\");\n");
     Apply();
     EXPECT_EQ(files.ContentOf(kDefaults),
-              "pref(\"general.useragent.override\", \"Mozilla/5.0 \\u706B\\u72D0 (\xca\xe2\xe0\xed\xf2 \\uD83C\\uDF6A "
+              "pref(\"general.useragent.override\", \"Mozilla/5.0 \\u706B\\u72D0 (\\u041A\\u0432\\u0430\\u043D\\u0442 \\uD83C\\uDF6A "
               "\\u00F6; \\uFF37\\uFF49\\uFF4E\\uFF44\\uFF4F\\uFF57\\uFF53 XP)\");\r\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 
-// Windows-1251's bytes 0x80..0x9F are letters and signs there (… is 0x85, where Latin-1 has NEL):
-// written as those bytes, raw.
-TEST_F(FirefoxIdentity, WritesTheCodePagesUpperHalfAsItsBytes) {
+// Windows-1251's letters and signs at 0x80..0x9F (… is 0x85, where Latin-1 has NEL) are no
+// controls: written as escapes of the characters, never as the code page's bytes.
+TEST_F(FirefoxIdentity, WritesTheCodePagesUpperHalfAsEscapes) {
     ffua.SetText("Ђ‚€…");
     ffos.SetText("Windows XP");
     ffbr.SetText("„†‡™");
     files.AddFile(kDefaults, "pref(\"general.useragent.override\", \"old\");\n");
     Apply();
     EXPECT_EQ(files.ContentOf(kDefaults),
-              "pref(\"general.useragent.override\", \"\x80\x82\x88\x85 (\x84\x86\x87\x99; Windows NT 5.1)\");\r\n");
+              "pref(\"general.useragent.override\", \"\\u0402\\u201A\\u20AC\\u2026 (\\u201E\\u2020\\u2021\\u2122; Windows NT 5.1)\");\r\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 
@@ -144,7 +146,7 @@ TEST_F(FirefoxIdentity, BlanksAndTextsOutsideTheListsPass) {
     files.AddFile(kDefaults, "");
     Apply();
     EXPECT_EQ(files.ContentOf(kDefaults).value_or("").substr(kFiveLines.size() - kOverride.size()),
-              "pref(\"general.useragent.override\", \"  (My Browser; \xca\xe2\xe0\xed\xf2)\");\r\n");
+              "pref(\"general.useragent.override\", \"  (My Browser; \\u041A\\u0432\\u0430\\u043D\\u0442)\");\r\n");
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 }
 
@@ -358,8 +360,11 @@ TEST_F(FirefoxIdentity, ALineTooLongForTheMemoryChangesNothing) {
         const AllocationLimit limit(8 << 20);
         Apply();
     }
+    // Firefox skips the line of x's up to the next ';', the old override line's: so that line is
+    // left, and the five lines go at the end, where Firefox reads them.
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
-    EXPECT_EQ(files.ContentOf(kDefaults), "pref(\"a\", 1);\r\n" + std::string(1 << 20, 'x') + "\r\n" + kOverride);
+    EXPECT_EQ(files.ContentOf(kDefaults),
+              "pref(\"a\", 1);\r\n" + std::string(1 << 20, 'x') + "\r\n" + kOverride + kFiveLines);
 }
 
 // A failed creation of firefox.js in an installation that has none leaves none behind either.
@@ -396,6 +401,84 @@ TEST_F(FirefoxIdentity, TheErrorBoxNamesTheCause) {
         FAIL() << "no error";
     } catch (const IoError& error) {
         EXPECT_EQ(ErrorBoxText(error.Message()), "File access denied.");
+    }
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// Apply reads the new firefox.js with the other files of defaults\pref as Firefox does before it
+// writes: where Firefox would not use exactly the chosen text, nothing is written and one message
+// says why, naming the file and line.
+TEST(FirefoxApplyCheck, RefusesWhatFirefoxWouldNotReadAndWritesNothing) {
+    const Text pref = kFolder + "\\defaults\\pref";
+    const std::string set = "pref(\"general.useragent.override\", ";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::u16string, std::string>> files;
+        bool omni;     // an installation of Firefox 4.0 or later
+        Text message;  // empty: written, and the success message
+    };
+    const Text unchanged = " Ничего не изменено.";
+    const Case cases[] = {
+        {"another file that sorts first wins",
+         {{u"firefox.js", ""}, {u"autoconfig.js", "// admin\n" + set + "\"Admin\");"}}, true,
+         "Firefox возьмёт User-Agent из файла «autoconfig.js» (строка 2), а Velmora меняет только firefox.js." +
+             unchanged},
+        {"a file read before firefox.js locks it",
+         {{u"firefox.js", ""}, {u"zz.js", set + "\"Z\", locked);"}}, true,
+         "Firefox возьмёт User-Agent из файла «zz.js» (строка 1), а Velmora меняет только firefox.js." + unchanged},
+        {"a file read before firefox.js makes it a number",
+         {{u"firefox.js", ""}, {u"zz.js", "\n\n" + set + "5);"}}, true,
+         "Firefox возьмёт User-Agent из файла «zz.js» (строка 3), а Velmora меняет только firefox.js." + unchanged},
+        // A statement left open takes only the first added line with it: Firefox still reads the
+        // override line, and so the file is written.
+        {"a statement left open before", {{u"firefox.js", "pref(\"a\", 1);\npref(\"b\",\n"}}, true, ""},
+        {"a block comment left open before", {{u"firefox.js", "pref(\"a\", 1);\n/* open\n"}}, true,
+         "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки 2 не закрыта." + unchanged},
+        {"a string left open before", {{u"firefox.js", "// c\n\npref(\"b\", \"open);\n"}}, true,
+         "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки 3 не закрыта." + unchanged},
+        {"a NUL before", {{u"firefox.js", std::string("pref(\"a\", 1);\n\0\n", 16)}}, true,
+         "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке 2." +
+             unchanged},
+        {"an old Firefox stops at an attribute", {{u"firefox.js", "pref(\"a\", 1, locked);\n"}}, false,
+         "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка 1)." + unchanged},
+        {"the same file in a Firefox of today", {{u"firefox.js", "pref(\"a\", 1, locked);\n"}}, true, ""},
+        {"a file that sorts after firefox.js loses to it", {{u"firefox.js", ""}, {u"zz.js", set + "\"Z\");"}}, true,
+         ""},
+        {"an escaped override in firefox.js is replaced",
+         {{u"firefox.js", "pref(\"general.useragent.\\u006fverride\", \"x\");\n"}}, true, ""},
+        {"a user_pref in another file is no obstacle", {{u"firefox.js", ""}, {u"a.js", "user_" + set + "\"U\");"}},
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem files;
+        MemoryDirectory directory;
+        files.AddFolder(pref);
+        directory.AddFolder(pref);
+        if (c.omni) files.AddFile(kFolder + "\\omni.ja", "PK");
+        for (const auto& [name, content] : c.files) {
+            files.AddFile(pref + "\\" + TextFromUtf16(name), content);
+            directory.AddFile(pref, name, content);
+        }
+        test::FakeTextBox edit1{kFolder}, ffua{"Mozilla/5.0"}, ffos{"Windows XP"}, ffbr{"MSIE 6.0"};
+        FirefoxPage page{edit1, ffua, ffos, ffbr};
+        test::RecordingDialogs dialogs;
+        ApplyFirefoxIdentity(page, files, directory, dialogs);
+        if (c.message.empty()) {
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess}) << c.name;
+            EXPECT_EQ(FirefoxUserAgentShown(kFolder, files, directory), "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)")
+                << c.name;
+        } else {
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.name;
+            for (const auto& [name, content] : c.files)
+                EXPECT_EQ(files.ContentOf(pref + "\\" + TextFromUtf16(name)), content) << c.name;
+            EXPECT_EQ(files.ContentOf(pref + "\\firefox.js.tmp"), std::nullopt) << c.name;
+        }
+        EXPECT_EQ(files.OpenHandles(), 0) << c.name;
     }
 }
 

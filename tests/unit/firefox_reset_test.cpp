@@ -44,25 +44,39 @@ TEST_F(FirefoxReset, AsksFirstAndNoLeavesEverythingAsItWas) {
 }
 
 TEST_F(FirefoxReset, TakesOutVelmorasLinesAndKeepsTheFilesOwn) {
-    files.AddFile(kDefaults, "// mine\npref(\"general.useragent.override\", \"old\");\nx\n" + kFiveAddedLines);
+    files.AddFile(kDefaults, "// mine\npref(\"general.useragent.override\", \"old\");\npref(\"x\", 1);\n" + kFiveAddedLines);
     files.AddFile(kFolder + "\\omni.ja", "PK");
     Reset();
-    EXPECT_EQ(files.ContentOf(kDefaults), "// mine\r\nx\r\n");
+    EXPECT_EQ(files.ContentOf(kDefaults), "// mine\npref(\"x\", 1);\n") << "every other byte as it was";
     EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kFirefoxSuccessMessage});
     EXPECT_EQ(edit1.GetText(), kFolder + "\\");
     EXPECT_EQ(files.OpenHandles(), 0);
 }
 
-// A file that holds none of Velmora's lines is not written at all, not even made anew with the
-// same bytes: a read-only one, or one on a read-only folder, gets the success message too.
+const Text kAlreadyOwn = "Firefox уже использует собственный User-Agent";
+
+// A file that holds none of Velmora's statements is not written at all, not even made anew with
+// the same bytes (a read-only one, or one on a read-only folder, included), and the message says
+// that Firefox already uses its own User-Agent, or the one another file gives it.
 TEST_F(FirefoxReset, AFileWithoutTheLinesIsLeftUntouched) {
     files.AddFile(kDefaults, "pref(\"a\", 1);\r\npref(\"general.useragent.locale\", \"ru\");\n");
     files.SetReadOnly(kDefaults, true);
     Reset();
     EXPECT_EQ(files.ContentOf(kDefaults), "pref(\"a\", 1);\r\npref(\"general.useragent.locale\", \"ru\");\n");
     EXPECT_EQ(files.ContentOf(kTemporary), std::nullopt);
-    EXPECT_EQ(dialogs.messages, std::vector<Text>{kFirefoxSuccessMessage});
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kAlreadyOwn});
+
+    dialogs.messages.clear();
+    const Text pref = kFolder + "\\defaults\\pref";
+    directory.AddFolder(pref);
+    directory.AddFile(pref, u"firefox.js", "");
+    directory.AddFile(pref, u"autoconfig.js", "pref('general.useragent.override', 'Admin/1.0');");
+    files.AddFile(pref + "\\autoconfig.js", "pref('general.useragent.override', 'Admin/1.0');");
+    Reset();
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{"Firefox уже использует User-Agent: Admin/1.0 (файл autoconfig.js)"});
+    EXPECT_EQ(files.ContentOf(pref + "\\autoconfig.js"), "pref('general.useragent.override', 'Admin/1.0');")
+        << "never a file other than firefox.js";
 }
 
 TEST_F(FirefoxReset, TellsTheFoldersApartAsApplyDoes) {
@@ -80,7 +94,7 @@ TEST_F(FirefoxReset, TellsTheFoldersApartAsApplyDoes) {
         {"an installation without firefox.js: nothing to take out",
          {kFolder + "\\omni.ja"},
          {kFolder + "\\defaults\\pref"},
-         kFirefoxSuccessMessage},
+         kAlreadyOwn},
     };
     for (const Case& c : cases) {
         MemoryFileSystem scene;
@@ -150,48 +164,98 @@ TEST_F(FirefoxReset, AFileThatWillNotGoIsReportedAndKept) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(FirefoxUserAgentShown, IsTheLastOverrideDecodedOrWhatTheFolderIs) {
+// The files of defaults\pref, as the listing (MemoryDirectory) and the files (MemoryFileSystem)
+// both show them.
+struct PrefFolder {
+    explicit PrefFolder(bool installation) {
+        files.AddFolder(kPref);
+        directory.AddFolder(kPref);
+        if (installation) files.AddFile(kFolder + "\\omni.ja", "PK");
+    }
+    // Listed by `name`; opened by the path of `opened` when given, as Windows opens a name in
+    // any case while the listing keeps the case it was made with.
+    void Add(const std::u16string& name, const std::string& content, const Text& opened = "") {
+        directory.AddFile(kPref, name, content);
+        files.AddFile(kPref + "\\" + (opened.empty() ? TextFromUtf16(name) : opened), content);
+    }
+    Text Shown() { return FirefoxUserAgentShown(kFolder, files, directory); }
+
+    static inline const Text kPref = kFolder + "\\defaults\\pref";
+    MemoryFileSystem files;
+    MemoryDirectory directory;
+};
+
+const std::string kOverride = "pref(\"general.useragent.override\", ";
+
+TEST(FirefoxUserAgentShown, IsTheOverrideFirefoxReadsFromEveryFileOrWhatTheFolderIs) {
     struct Case {
         const char* name;
-        std::optional<std::string> defaults;  // nothing: no firefox.js
-        bool installation;                    // omni.ja and defaults\pref
+        std::vector<std::pair<std::u16string, std::string>> files;
+        bool installation;  // omni.ja and defaults\pref
         Text shown;
     };
     const Case cases[] = {
-        {"Velmora's line", kFiveAddedLines, true, "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)"},
-        {"the last of several lines",
-         "pref(\"general.useragent.override\", \"first\");\npref(\"general.useragent.override\", \"last\");\n", false,
-         "last"},
-        {"a later broken line does not count",
-         "pref(\"general.useragent.override\", \"good\");\n// pref(\"general.useragent.override\", \"no\");\n"
-         "pref(\"general.useragent.override\", \"\\q\");\n",
+        {"Velmora's line", {{u"firefox.js", kFiveAddedLines}}, true, "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)"},
+        {"the last of several lines", {{u"firefox.js", kOverride + "\"first\");\n" + kOverride + "\"last\");\n"}},
+         false, "last"},
+        {"a later broken statement does not count",
+         {{u"firefox.js", kOverride + "\"good\");\n// " + kOverride + "\"no\");\n" + kOverride + "\"\\q\");\n"}},
          false, "good"},
+        // Firefox reads a file's bytes as UTF-8: the Windows-1251 bytes of "Квант" are five broken ones.
         {"decoded as Firefox decodes it",
-         "pref(\"general.useragent.override\", \"\xCA\xE2\xE0\xED\xF2 \\u65E5 \\uD83C\\uDF6A \\\\ \\\"\");\r\n", false,
-         "Квант 日 🍪 \\ \""},
-        {"after a lone CR, a line of its own", "// c\rpref(\"general.useragent.override\", \"cr\");\r", false, "cr"},
-        {"a file without the line", "pref(\"a\", 1);\n", false, kBuiltIn},
-        {"an empty file", "", false, kBuiltIn},
-        {"a line after Ctrl-Z is not read", "\x1apref(\"general.useragent.override\", \"x\");\n", false, kBuiltIn},
-        {"an installation without firefox.js", std::nullopt, true, kBuiltIn},
-        {"no installation", std::nullopt, false, kWrongFolder},
+         {{u"firefox.js", kOverride + "\"\xCA\xE2\xE0\xED\xF2 \\u65E5 \\uD83C\\uDF6A \\\\ \\\" \xD0\x96\");\r\n"}},
+         false, "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD 日 🍪 \\ \" Ж"},
+        {"after a lone CR, a line of its own", {{u"firefox.js", "// c\r" + kOverride + "\"cr\");\r"}}, false, "cr"},
+        {"a file without the statement", {{u"firefox.js", "pref(\"a\", 1);\n"}}, false, kBuiltIn},
+        {"an empty file", {{u"firefox.js", ""}}, false, kBuiltIn},
+        {"a Ctrl-Z is a stray byte: the statement after it is lost, the next one read",
+         {{u"firefox.js", "\x1a" + kOverride + "\"lost\");\n" + kOverride + "\"read\");\n"}}, false, "read"},
+        {"a statement across lines, the name escaped",
+         {{u"firefox.js", "pref(\n'general.useragent.\\u006fverride',\n'esc');"}}, false, "esc"},
+        {"inside a block comment", {{u"firefox.js", "/*\n" + kOverride + "\"in\");\n*/\n"}}, false, kBuiltIn},
+        {"another file: the name that sorts first wins, and is named",
+         {{u"firefox.js", kOverride + "\"F\");"}, {u"autoconfig.js", "\n\n" + kOverride + "\"AC\");"}}, true,
+         "AC (файл autoconfig.js)"},
+        {"a file that sorts after firefox.js loses", {{u"firefox.js", kOverride + "\"F\");"}, {u"zz.js", kOverride + "\"Z\");"}},
+         true, "F"},
+        {"a locked one holds against the files read after it",
+         {{u"firefox.js", kOverride + "\"F\");"}, {u"zz.js", kOverride + "\"Z\", locked);"}}, true, "Z (файл zz.js)"},
+        {"firefox.js by another case is still firefox.js",
+         {{u"Firefox.js", kOverride + "\"F\");"}}, true, "F"},
+        {"a file not ending in .js is not read", {{u"firefox.js", ""}, {u"a.js.bak", kOverride + "\"B\");"}}, false,
+         kBuiltIn},
+        {"an installation without firefox.js, set by another file", {{u"policy.js", kOverride + "\"P\");"}}, true,
+         "P (файл policy.js)"},
+        {"a number sets no override", {{u"firefox.js", kOverride + "5);"}}, false, kBuiltIn},
+        {"an installation without firefox.js", {}, true, kBuiltIn},
+        {"no installation", {}, false, kWrongFolder},
     };
     for (const Case& c : cases) {
-        MemoryFileSystem files;
-        files.AddFolder(kFolder + "\\defaults\\pref");
-        if (c.installation) files.AddFile(kFolder + "\\omni.ja", "PK");
-        if (c.defaults) files.AddFile(kDefaults, *c.defaults);
-        EXPECT_EQ(FirefoxUserAgentShown(kFolder, files), c.shown) << c.name;
-        EXPECT_EQ(FirefoxUserAgentShown(kFolder + "\\", files), c.shown) << c.name << ", with a final backslash";
-        EXPECT_EQ(files.OpenHandles(), 0) << c.name;
+        PrefFolder folder(c.installation);
+        for (const auto& [name, content] : c.files) folder.Add(name, content, name == u"Firefox.js" ? "firefox.js" : "");
+        EXPECT_EQ(folder.Shown(), c.shown) << c.name;
+        EXPECT_EQ(FirefoxUserAgentShown(kFolder + "\\", folder.files, folder.directory), c.shown)
+            << c.name << ", with a final backslash";
+        EXPECT_EQ(folder.files.OpenHandles(), 0) << c.name;
     }
+}
+
+TEST(FirefoxUserAgentShown, AFolderNamedLikeAFileIsNotRead) {
+    PrefFolder folder(true);
+    folder.Add(u"firefox.js", kOverride + "\"F\");");
+    folder.directory.AddSubfolder(PrefFolder::kPref, u"a.js", PrefFolder::kPref + "\\a.js");
+    folder.files.AddFolder(PrefFolder::kPref + "\\a.js");
+    EXPECT_EQ(folder.Shown(), "F");
 }
 
 TEST(FirefoxUserAgentShown, AFileThatCannotBeReadRaises) {
     MemoryFileSystem files;
     files.AddFile(kDefaults, kFiveAddedLines);
     const auto holder = files.HoldOpenForWriting(kDefaults);
-    EXPECT_EQ(IoErrorCodeOf([&] { FirefoxUserAgentShown(kFolder, files); }), 32u);
+    MemoryDirectory directory;
+    directory.AddFolder(kFolder + "\\defaults\\pref");
+    directory.AddFile(kFolder + "\\defaults\\pref", u"firefox.js", kFiveAddedLines);
+    EXPECT_EQ(IoErrorCodeOf([&] { FirefoxUserAgentShown(kFolder, files, directory); }), 32u);
 }
 
 }  // namespace

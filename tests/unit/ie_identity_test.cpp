@@ -460,17 +460,32 @@ TEST_F(IeIdentityTwoViewsTest, ResetRemovesTheValuesFromEveryViewAndLoadsThePage
     EXPECT_EQ(registry.LiveAccessors(), 0);
 }
 
-TEST_F(IeIdentityTwoViewsTest, ResetOfWhatIsMissingSucceeds) {
+const Text kAlreadyOwn = "Internet Explorer уже использует собственные User-Agent и язык";
+
+// One stored value anywhere is something to take out; with none stored anywhere (no key, or
+// keys holding only other values) the reset says that nothing was Velmora's to take out.
+TEST_F(IeIdentityTwoViewsTest, ResetTellsWhetherAnythingWasStored) {
     StoreIn(RegistryView::Bits32, "Platform", "Windows NT 5.1");  // one value in one view only
     ResetIeIdentity(page, registry, dialogs);
     EXPECT_FALSE(In(RegistryView::Bits32, "Platform"));
     EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess});
 
+    dialogs.messages.clear();
+    ResetIeIdentity(page, registry, dialogs);
+    EXPECT_EQ(dialogs.messages, std::vector<Text>{kAlreadyOwn}) << "the second reset finds nothing";
+
     MemoryRegistry empty;  // no key at all
     RecordingDialogs seen;
     ResetIeIdentity(page, empty, seen);
-    EXPECT_EQ(seen.messages, std::vector<Text>{kSuccess});
+    EXPECT_EQ(seen.messages, std::vector<Text>{kAlreadyOwn});
     EXPECT_FALSE(empty.KeyExists(kUser, kInternational)) << "no key is made to remove nothing from";
+
+    MemoryRegistry others;  // the keys, with other values only
+    others.SetValue(kUser, kInternational, "Other", StoredValue{kRegSz, Text("x") + '\0'});
+    RecordingDialogs told;
+    ResetIeIdentity(page, others, told);
+    EXPECT_EQ(told.messages, std::vector<Text>{kAlreadyOwn});
+    EXPECT_TRUE(others.GetValue(kUser, kInternational, "Other"));
 }
 
 // A key that holds a value and will not open with full access stops the reset before anything is

@@ -306,21 +306,22 @@ TEST(OverrideLine, JoinsTheThreeTextsAndEscapesBackslashAndQuote) {
          "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Linux 2.4.18-3 i686)\");"},
         {"Moz\"illa", "C:\\x\\", "\"\\",
          "pref(\"general.useragent.override\", \"Moz\\\"illa (C:\\\\x\\\\; \\\"\\\\)\");"},
-        {"'single'", "  ", "Квант", "pref(\"general.useragent.override\", \"'single' (  ; \xca\xe2\xe0\xed\xf2)\");"},
+        {"'single'", "  ", "Квант", "pref(\"general.useragent.override\", \"'single' (  ; \\u041A\\u0432\\u0430\\u043D\\u0442)\");"},
     };
     for (const auto& c : cases) EXPECT_EQ(OverrideLineFor(c.prefix, c.browser, c.token), c.line) << c.line;
 }
 
-// The chosen texts are UTF-8; the file gets Windows-1251 bytes where the code page has the
-// character and Firefox's escapes for the rest, never a look-alike or a '?'.
-TEST(PreferenceString, WritesWindows1251BytesAndEscapesTheRest) {
+// The chosen texts are UTF-8; the file gets printable ASCII as it is and Firefox's escapes for
+// everything else, never a look-alike or a '?'.
+TEST(PreferenceString, WritesAsciiAndEscapesTheRest) {
     const struct {
         const char* text;
         std::string bytes;
     } cases[] = {
         {"Mozilla/4.0", "Mozilla/4.0"},
-        {"Квант ЁёЇїЎўҐґ", "\xca\xe2\xe0\xed\xf2 \xa8\xb8\xaf\xbf\xa1\xa2\xa5\xb4"},
-        {"€‚„…†‡‰‹›‘’“”•–—™№«»", "\x88\x82\x84\x85\x86\x87\x89\x8b\x9b\x91\x92\x93\x94\x95\x96\x97\x99\xb9\xab\xbb"},
+        // Firefox reads a file's bytes as UTF-8: Cyrillic and the code page's signs as escapes too.
+        {"Квант ЁёЇїЎўҐґ", "\\u041A\\u0432\\u0430\\u043D\\u0442 \\u0401\\u0451\\u0407\\u0457\\u040E\\u045E\\u0490\\u0491"},
+        {"€‚„…†‡‰‹›‘’“”•–—™№«»", "\\u20AC\\u201A\\u201E\\u2026\\u2020\\u2021\\u2030\\u2039\\u203A\\u2018\\u2019\\u201C\\u201D\\u2022\\u2013\\u2014\\u2122\\u2116\\u00AB\\u00BB"},
         {"日本", "\\u65E5\\u672C"},
         {"🍪", "\\uD83C\\uDF6A"},
         {"café", "caf\\u00E9"},

@@ -410,9 +410,11 @@ TEST_F(FirefoxIdentityOnDisk, RewritesA100MiBFileLineForLineInLittleMemory) {
     EXPECT_EQ(expected, "");
 }
 
+// A comment line, which every Firefox reads past.
 TEST_F(FirefoxIdentityOnDisk, CopiesA16MiBSingleLine) {
     std::string line(16u << 20, 'x');
     for (std::size_t i = 0; i < line.size(); i += 4099) line[i] = static_cast<char>('a' + i % 26);
+    line = "// " + line;
     ScratchFolder::MakeFile(Defaults(), line);
     Apply();
     const auto content = ScratchFolder::ContentOf(Defaults());

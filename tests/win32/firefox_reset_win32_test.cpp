@@ -52,14 +52,14 @@ TEST_F(FirefoxResetOnDisk, AfterApplyAnInstallationIsAsVelmoraFoundIt) {
     const auto before = PrefNames();
     Apply();
     ASSERT_EQ(ScratchFolder::ContentOf(Defaults()), kFiveAddedLines);
-    EXPECT_EQ(FirefoxUserAgentShown(Folder(), files), "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)");
+    EXPECT_EQ(FirefoxUserAgentShown(Folder(), files, directory), "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)");
 
     Reset();
     EXPECT_EQ(ScratchFolder::ContentOf(Defaults()), std::nullopt) << "the file Velmora made is gone";
     EXPECT_EQ(PrefNames(), before);
     EXPECT_EQ(ScratchFolder::ContentOf(Folder() + "\\defaults\\pref\\channel-prefs.js"), kChannel);
     EXPECT_EQ(dialogs.messages, (std::vector<Text>{kSuccess, kSuccess}));
-    EXPECT_EQ(FirefoxUserAgentShown(Folder(), files), "встроенный в браузер");
+    EXPECT_EQ(FirefoxUserAgentShown(Folder(), files, directory), "встроенный в браузер");
 }
 
 TEST_F(FirefoxResetOnDisk, AFileOfTheInstallationsOwnKeepsItsOtherLines) {

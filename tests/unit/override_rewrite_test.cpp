@@ -1,0 +1,201 @@
+// What Apply and Reset make of firefox.js, bytes in, bytes out: the rows of the line model's
+// tables (line_model_test.cpp, identity_lines_test.cpp), some of them changed where Firefox
+// reads the file otherwise than the line rule assumed (each says how), and the statements the
+// line rule missed or would have lost.
+#include "firefox/override_rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "../support/firefox_expected.h"
+#include "firefox/defaults_file.h"
+#include "firefox/preference_reader.h"
+
+namespace velmora::testing {
+namespace {
+
+const std::string kOverride = "pref(\"general.useragent.override\", \"Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)\");";
+const std::string& kAdded = kFiveAddedLines;
+
+std::string Crlf(std::initializer_list<std::string> lines) {
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const Case kApplyCases[] = {
+    // The line model's rows that stay as they were.
+    {"two lines without the key gain the five lines", "user_pref(\"a\", 1);\npref(\"b\", 2);\n",
+     Crlf({"user_pref(\"a\", 1);", "pref(\"b\", 2);"}) + kAdded},
+    {"the override line of another identity is replaced, nothing added",
+     "// first\npref(\"general.useragent.override\", \"Mozilla/4.0 (Opera 7.0; Linux 2.4.18-3 i686)\");\nlast\n",
+     Crlf({"// first", kOverride, "last"})},
+    {"an empty file yields the five lines", "", kAdded},
+    {"a last line without line end", "a\nb", Crlf({"a", "b"}) + kAdded},
+    {"CR LF line ends stay CR LF", "a\r\nb\r\n", Crlf({"a", "b"}) + kAdded},
+    {"a lone CR ends a line", "a\rb\nc\r\r\n", Crlf({"a", "b", "c", ""}) + kAdded},
+    {"lines ended by lone CRs keep every byte", "pref(\"a\", 1);\r// note\rpref(\"b\", 2);\r",
+     Crlf({"pref(\"a\", 1);", "// note", "pref(\"b\", 2);"}) + kAdded},
+    {"a CR at the very end ends the last line", "a\r", Crlf({"a"}) + kAdded},
+    {"CR CR LF is two line ends", "a\r\r\nb", Crlf({"a", "", "b"}) + kAdded},
+    {"only the line after a lone CR is replaced", "// x\rpref(\"general.useragent.override\", \"old\");\r// y\r",
+     Crlf({"// x", kOverride, "// y"})},
+    {"several matching lines give several override lines",
+     "pref(\"general.useragent.override\", \"a\");\n// x\nuser_pref(\"general.useragent.override\", \"b\");\n",
+     Crlf({kOverride, "// x", kOverride})},
+    {"a comment that holds the key is replaced", "// \"general.useragent.override\" is set below\n",
+     Crlf({kOverride})},
+    {"other letter case does not match", "pref(\"General.useragent.override\", \"x\");\n",
+     Crlf({"pref(\"General.useragent.override\", \"x\");"}) + kAdded},
+    {"a key on a last line without line end matches", "// x\n\"general.useragent.override\"", Crlf({"// x", kOverride})},
+    {"NUL and Windows-1251 bytes are copied", Bytes("\xca\xe2\x00\xff\n", 5), Bytes("\xca\xe2\x00\xff\r\n", 6) + kAdded},
+    {"Ctrl-Z before a matching line: the line Firefox does not read is replaced",
+     "// a\n\x1apref(\"general.useragent.override\", \"x\");\n", Crlf({"// a", kOverride})},
+    // Changed: Firefox reads on after a Ctrl-Z (a stray byte to it), so every line after it stays.
+    {"Ctrl-Z at a line start: the lines after it stay", "a\n\x1a" "b\nc\n", Crlf({"a", "\x1a" "b", "c"}) + kAdded},
+    {"Ctrl-Z after CR LF stays", "a\r\n\x1a", Crlf({"a", "\x1a"}) + kAdded},
+    {"Ctrl-Z as the first byte stays", "\x1a" "a\n", Crlf({"\x1a" "a"}) + kAdded},
+    {"Ctrl-Z inside a line is copied, and so is a line of them", "a\x1a" "b\n\x1a\x1a",
+     Crlf({"a\x1a" "b", "\x1a\x1a"}) + kAdded},
+    {"Ctrl-Z after a lone CR stays", "a\r\x1a" "b\n", Crlf({"a", "\x1a" "b"}) + kAdded},
+    // Changed: Firefox reads a single-quoted name as the same preference.
+    {"single quotes name the override too", "pref('general.useragent.override', 'x');\n", Crlf({kOverride})},
+
+    // What the line rule missed or lost.
+    {"another statement on the line stays",
+     "pref(\"keep.me\", 7); pref(\"general.useragent.override\", \"Old\");\n",
+     Crlf({"pref(\"keep.me\", 7); " + kOverride})},
+    {"the key inside another preference's value is no override",
+     "pref('note', 'see \"general.useragent.override\"');\n",
+     Crlf({"pref('note', 'see \"general.useragent.override\"');"}) + kAdded},
+    {"an escaped name is replaced as well", "pref(\"general.useragent.\\u006fverride\", \"x\");\n", Crlf({kOverride})},
+    {"one after the replaced line is replaced as well",
+     "pref(\"general.useragent.override\", \"a\");\nlockPref('general.useragent.override', 'b');\n",
+     Crlf({kOverride, kOverride})},
+    {"a statement across lines is replaced whole", "// c\npref(\n  \"general.useragent.override\",\n  \"a\");\nz\n",
+     Crlf({"// c", kOverride, "z"})},
+    {"a block comment holding the key stays as it is",
+     "/*\npref(\"general.useragent.override\", \"in\");\n*/\n",
+     Crlf({"/*", "pref(\"general.useragent.override\", \"in\");", "*/"}) + kAdded},
+    {"a one-line block comment holding the key stays",
+     "/* pref(\"general.useragent.override\", \"in\"); */\n",
+     Crlf({"/* pref(\"general.useragent.override\", \"in\"); */"}) + kAdded},
+    {"a statement after a block comment on its line is replaced, the comment stays",
+     "/* \"general.useragent.override\" */ pref(\"general.useragent.override\", \"a\");\n",
+     Crlf({"/* \"general.useragent.override\" */ " + kOverride})},
+    {"a line inside a statement left open stays",
+     "pref(\"x\",\npref(\"general.useragent.override\", \"a\");\n",
+     Crlf({"pref(\"x\",", "pref(\"general.useragent.override\", \"a\");"}) + kAdded},
+};
+
+class ApplyRewrite : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ApplyRewrite, GivesTheBytesOfTheTable) {
+    EXPECT_EQ(RewriteForOverride(GetParam().input, kOverride), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ApplyRewrite, ::testing::ValuesIn(kApplyCases));
+
+struct ResetCase {
+    const char* name;
+    std::string input;
+    std::string output;
+    bool removed;
+};
+void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kVendor = std::string(kNullPreferenceLines[0]);
+const std::string kAppName = std::string(kNullPreferenceLines[1]);
+
+const ResetCase kResetCases[] = {
+    // The identity lines' rows; every byte Velmora did not write now stays as it was, line ends
+    // included (the line model made them CR LF).
+    {"what Apply adds to a file goes, the file's own lines stay",
+     "user_pref(\"a\", 1);\npref(\"b\", 2);\n" + kFiveAddedLines, "user_pref(\"a\", 1);\npref(\"b\", 2);\n", true},
+    {"the five lines alone leave nothing", kFiveAddedLines, "", true},
+    {"an empty file", "", "", false},
+    {"a file without the lines stays", "a\nb\r\n", "a\nb\r\n", false},
+    {"an empty line is a line that stays", "\n" + kFiveAddedLines, "\n", true},
+    {"a null line with something before or after it stays",
+     " " + kVendor + "\n" + kVendor + " // mine\n" + kVendor + "\n", " " + kVendor + "\n" + kVendor + " // mine\n", true},
+    {"a null line in other quotes or case stays",
+     "pref('general.useragent.vendor', 'null');\npref(\"general.useragent.Vendor\", \"null\");\n",
+     "pref('general.useragent.vendor', 'null');\npref(\"general.useragent.Vendor\", \"null\");\n", false},
+    {"a user agent preference Velmora does not write stays",
+     "pref(\"general.useragent.locale\", \"ru\");\npref(\"general.useragent.vendor\", \"Mine\");\n",
+     "pref(\"general.useragent.locale\", \"ru\");\npref(\"general.useragent.vendor\", \"Mine\");\n", false},
+    {"a null line as the last line without line end goes", "// a\n" + kAppName, "// a\n", true},
+    {"a null line after CR LF lines goes", "// a\r\n" + kAppName + "\r\n// b\r\n", "// a\r\n// b\r\n", true},
+    {"lines ended by lone CRs: each is a line of its own", "// a\r" + kVendor + "\r" + kOverride + "\r// b\r",
+     "// a\r// b\r", true},
+    {"Windows-1251 and NUL bytes stay; Velmora's line after the NUL goes",
+     std::string("\xca\xe2\x00\xff\n", 5) + kOverride, std::string("\xca\xe2\x00\xff\n", 5), true},
+    // Changed: comments and what Firefox does not read as an override stay.
+    {"a comment and a user_pref holding the key stay",
+     "// \"general.useragent.override\" below\nx\nuser_pref(\"general.useragent.override\", \"b\");\n",
+     "// \"general.useragent.override\" below\nx\nuser_pref(\"general.useragent.override\", \"b\");\n", false},
+    {"a statement after a Ctrl-Z that Firefox does not read stays", "a\n\x1a" + kOverride + "\n",
+     "a\n\x1a" + kOverride + "\n", false},
+    // What the line rule would have lost or missed.
+    {"another statement on the line stays",
+     "pref(\"keep.me\", 7); pref(\"general.useragent.override\", \"Old\");\n", "pref(\"keep.me\", 7); \n", true},
+    {"the key inside another value stays", "pref('note', '\"general.useragent.override\"');\n",
+     "pref('note', '\"general.useragent.override\"');\n", false},
+    {"an escaped or single-quoted name goes",
+     "// a\npref('general.useragent.override', 'x');\npref(\"general.useragent.\\u006fverride\", \"y\");\n// b\n",
+     "// a\n// b\n", true},
+    {"a statement across lines goes whole", "// a\npref(\n\"general.useragent.override\",\n \"x\"\n);\n// b", "// a\n// b",
+     true},
+    {"a block comment stays byte for byte", "/* pref(\"general.useragent.override\", \"x\"); */\r\n",
+     "/* pref(\"general.useragent.override\", \"x\"); */\r\n", false},
+    // The Ctrl-Z is a stray byte that takes the statement after it along: that one is no
+    // statement Firefox reads, and stays, so that the one after it is still read.
+    {"lines after a Ctrl-Z stay", "\x1a\n" + kFiveAddedLines + "pref(\"c\", 1);\n",
+     "\x1a\n" + kVendor + "\r\npref(\"c\", 1);\n", true},
+};
+
+class ResetRewrite : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(ResetRewrite, TakesOutOnlyVelmorasStatements) {
+    const ResetCase& c = GetParam();
+    const RemovedStatements result = RemoveOverrideStatements(c.input);
+    EXPECT_EQ(result.bytes, c.output);
+    EXPECT_EQ(result.removed, c.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResetRewrite, ::testing::ValuesIn(kResetCases));
+
+// After Apply, Firefox reads the new override and every statement of the file it read before;
+// after Reset, every one but the override, for every row of both tables.
+TEST(OverrideRewrite, KeepsEveryOtherStatementFirefoxReads) {
+    auto others = [](const std::string& bytes) {
+        std::vector<std::string> kept;
+        for (const auto& s : ReadPreferences(bytes).statements)
+            if (s.name != kOverrideName && !(s.value == "null" && s.name.starts_with("general.useragent.")))
+                kept.push_back(s.name + "=" + s.value + (s.specifier == PreferenceSpecifier::UserPref ? " user" : ""));
+        return kept;
+    };
+    for (const Case& c : kApplyCases) {
+        const std::string after = RewriteForOverride(c.input, kOverride);
+        EXPECT_EQ(others(after), others(c.input)) << c.name;
+    }
+    for (const ResetCase& c : kResetCases) {
+        const std::string after = RemoveOverrideStatements(c.input).bytes;
+        EXPECT_EQ(others(after), others(c.input)) << c.name;
+        const auto setting = OverrideFirefoxUses({{"firefox.js", after}});
+        EXPECT_FALSE(setting) << c.name << ": " << setting->value;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::testing
