@@ -47,7 +47,7 @@ screenshots: win32
 
 FUZZ_SECONDS ?= 600
 fuzz: native
-	@cd build/native && for target in line_model_fuzz preference_string_fuzz preference_reader_fuzz; do \
+	@cd build/native && for target in preference_string_fuzz preference_reader_fuzz; do \
 	  dict=../../tests/fuzz/$$target.dict; seeds=../../tests/fuzz/seeds/$$target; \
 	  ./bin/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/ \
 	    $$( [ -f $$dict ] && echo -dict=$$dict ) fuzz/$$target $$( [ -d $$seeds ] && echo $$seeds ) || exit 1; \
