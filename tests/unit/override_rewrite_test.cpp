@@ -349,6 +349,42 @@ TEST(OverrideRewrite, TheKeyIsFoundAcrossEveryReadBoundary) {
     }
 }
 
+// Each byte that ends a line or completes the key counts wherever it falls: every case puts it
+// at each offset from a line start that itself moves along (the lines are comments, so that
+// every line stays one Firefox reads past).
+TEST(OverrideRewrite, WhatEndsALineCountsAtEveryOffset) {
+    const std::string key = "\"general.useragent.override\"";
+    for (std::size_t k = 0; k < 48; ++k) {
+        SCOPED_TRACE("offset " + std::to_string(k));
+        // The byte after `head` falls on 48 offsets from a line start, that line start on three.
+        const std::string a = "//" + std::string(k, 'a'), b = "//" + std::string(16 + k / 16, 'b'),
+                          lead = "//" + std::string(60 + k / 16 * 5, 'l');
+        const std::string head = lead + "\r\n" + a;
+        EXPECT_EQ(RewriteForOverride(head + "\r\n" + b + key + "\r\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, kOverride, lead}));
+        EXPECT_EQ(RewriteForOverride(head + "\r" + b + "\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, b, lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\r" + b + "\r\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, b, lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\r\r" + b + "\n\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, "", b, "", lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\r//" + key + "\r" + lead + "\r" + lead, kOverride),
+                  Crlf({lead, a, kOverride, lead, lead}));
+        // A lone CR before the key's last bytes leaves no whole key in either line.
+        const std::size_t split = 1 + k % 27;
+        EXPECT_EQ(RewriteForOverride(head + key.substr(0, split) + "\r//" + key.substr(split) + "\n" + lead, kOverride),
+                  Crlf({lead, a + key.substr(0, split), "//" + key.substr(split), lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + key.substr(0, 27) + "\n" + lead + "\n", kOverride),
+                  Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
+        // Other bytes below 14 (tab, vertical tab, form feed) and the bytes just above CR are
+        // inside the line, wherever they fall, and so is a Ctrl-Z that does not begin a line.
+        const std::string low = "\t\v\f\x0e\x0f";
+        EXPECT_EQ(RewriteForOverride(head + low + "\n" + lead + "\r\n", kOverride), Crlf({lead, a + low, lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\x1a\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a + "\x1a", lead}) + kAdded);
+    }
+}
+
 // The memory of a rewrite follows the longest line, not the file: a file of many short
 // statements takes no more than a small one, and a long line needs the memory it takes. The
 // output is reserved beforehand, so that only the reading and the rewrite allocate under the limit.
