@@ -3,7 +3,7 @@
 # make bench runs the benchmarks and prints their ratios
 # make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
 # make screenshots takes pictures of the real window into docs/screenshots/ for the README
-# make fuzz  fuzzes the line model, the preference-string encoder and the preference reader for FUZZ_SECONDS each (default 600)
+# make fuzz  fuzzes the preference-string encoder and the preference reader for FUZZ_SECONDS each (default 600)
 .PHONY: all deps native win32 build run test bench dist screenshots fuzz clean
 
 all: build

@@ -39,7 +39,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case kApplyCases[] = {
-    // The line model's rows that stay as they were.
+    // The former line rule's rows that stay as they were.
     {"two lines without the key gain the five lines", "user_pref(\"a\", 1);\npref(\"b\", 2);\n",
      Crlf({"user_pref(\"a\", 1);", "pref(\"b\", 2);"}) + kAdded},
     {"the override line of another identity is replaced, nothing added",
@@ -132,7 +132,7 @@ const std::string kAppName = std::string(kNullPreferenceLines[1]);
 
 const ResetCase kResetCases[] = {
     // The identity lines' rows; every byte Velmora did not write now stays as it was, line ends
-    // included (the line model made them CR LF).
+    // included (the former line rule made them CR LF).
     {"what Apply adds to a file goes, the file's own lines stay",
      "user_pref(\"a\", 1);\npref(\"b\", 2);\n" + kFiveAddedLines, "user_pref(\"a\", 1);\npref(\"b\", 2);\n", true},
     {"the five lines alone leave nothing", kFiveAddedLines, "", true},
