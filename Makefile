@@ -3,7 +3,7 @@
 # make bench runs the benchmarks and prints their ratios
 # make dist  builds the release in dist/: velmora.exe, the portable zip and the installer
 # make screenshots takes pictures of the real window into docs/screenshots/ for the README
-# make fuzz  fuzzes the line model, the preference-string encoder and the preference reader for FUZZ_SECONDS each (default 600)
+# make fuzz  fuzzes the preference-string encoder and the preference reader for FUZZ_SECONDS each (default 600)
 .PHONY: all deps native win32 build run test bench dist screenshots fuzz clean
 
 all: build
@@ -47,7 +47,7 @@ screenshots: win32
 
 FUZZ_SECONDS ?= 600
 fuzz: native
-	@cd build/native && for target in line_model_fuzz preference_string_fuzz preference_reader_fuzz; do \
+	@cd build/native && for target in preference_string_fuzz preference_reader_fuzz; do \
 	  dict=../../tests/fuzz/$$target.dict; seeds=../../tests/fuzz/seeds/$$target; \
 	  ./bin/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/ \
 	    $$( [ -f $$dict ] && echo -dict=$$dict ) fuzz/$$target $$( [ -d $$seeds ] && echo $$seeds ) || exit 1; \

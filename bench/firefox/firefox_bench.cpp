@@ -19,7 +19,7 @@
 // size, which every input here changes, seen from outside); the success message comes after, and
 // is checked. A row is the median of the rounds' own ratios, so a few rounds slowed by another
 // program's disk traffic do not decide it. The last rewrite of each case is read back and compared
-// byte for byte with what the line model makes of the input.
+// byte for byte with the bytes the Apply is to make of the input.
 //
 // Memory: velmora.exe's peak working set, as it ships (stripped), read from outside its process
 // after one Apply of a 4 KiB file in a fresh process, for reference.
@@ -102,7 +102,7 @@ bool ReadAndCompare(const std::wstring& path, const std::string& expected) {
     DWORD read = 0;
     while (::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
         if (at + read > expected.size() || expected.compare(at, read, buffer.data(), read) != 0) {
-            std::fprintf(stderr, "firefox_bench: the rewritten file differs from the line model's near byte %zu\n",
+            std::fprintf(stderr, "firefox_bench: the rewritten file differs from the expected bytes near byte %zu\n",
                          at);
             return false;
         }

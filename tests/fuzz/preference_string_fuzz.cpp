@@ -3,8 +3,9 @@
 // AppendPreferenceString makes of it are read back by a plain decoder of the preference syntax's
 // string escapes, as Firefox reads them, and must give back the same units. The bytes must also
 // be a string Firefox can hold on one line: no raw control character, no unescaped quote. The
-// product's own decoder (what Показать User-Agent shows) must agree wherever Firefox takes the
-// string (no NUL, no half of a surrogate pair), and must take any bytes at all without harm.
+// product's preference reader (what Показать User-Agent shows), given the bytes as the value of
+// a pref statement, must take the statement exactly where Firefox takes the string (no NUL, no
+// half of a surrogate pair) and read back the text, and must take any bytes there without harm.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <string>
 
 #include "firefox/defaults_file.h"
+#include "firefox/preference_reader.h"
 #include "platform/text.h"
+#include "support/windows1251.h"
 
 namespace {
 
@@ -21,18 +24,6 @@ void Check(bool ok, const char* what) {
     std::fprintf(stderr, "preference string encoder: %s\n", what);
     std::abort();
 }
-
-// Windows-1251's upper half, written out independently of the encoder's table.
-const char16_t kDecode1251[128] = {
-    u'Ђ', u'Ѓ', u'‚', u'ѓ', u'„', u'…', u'†', u'‡', u'€', u'‰', u'Љ', u'‹', u'Њ', u'Ќ', u'Ћ', u'Џ',
-    u'ђ', u'‘', u'’', u'“', u'”', u'•', u'–', u'—', 0,    u'™', u'љ', u'›', u'њ', u'ќ', u'ћ', u'џ',
-    u'\u00A0', u'Ў', u'ў', u'Ј', u'¤', u'Ґ', u'¦', u'§', u'Ё', u'©', u'Є', u'«', u'¬', u'\u00AD', u'®', u'Ї',
-    u'°', u'±', u'І', u'і', u'ґ', u'µ', u'¶', u'·', u'ё', u'№', u'є', u'»', u'ј', u'Ѕ', u'ѕ', u'ї',
-    u'А', u'Б', u'В', u'Г', u'Д', u'Е', u'Ж', u'З', u'И', u'Й', u'К', u'Л', u'М', u'Н', u'О', u'П',
-    u'Р', u'С', u'Т', u'У', u'Ф', u'Х', u'Ц', u'Ч', u'Ш', u'Щ', u'Ъ', u'Ы', u'Ь', u'Э', u'Ю', u'Я',
-    u'а', u'б', u'в', u'г', u'д', u'е', u'ж', u'з', u'и', u'й', u'к', u'л', u'м', u'н', u'о', u'п',
-    u'р', u'с', u'т', u'у', u'ф', u'х', u'ц', u'ч', u'ш', u'щ', u'ъ', u'ы', u'ь', u'э', u'ю', u'я',
-};
 
 std::optional<unsigned> HexDigit(char c) {
     if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
@@ -52,8 +43,8 @@ std::optional<std::u16string> Decode(const std::string& bytes) {
             if (byte < 0x80) {
                 units += static_cast<char16_t>(byte);
             } else {
-                if (kDecode1251[byte - 0x80] == 0) return std::nullopt;
-                units += kDecode1251[byte - 0x80];
+                if (velmora::testing::kWindows1251UpperHalf[byte - 0x80] == 0) return std::nullopt;
+                units += velmora::testing::kWindows1251UpperHalf[byte - 0x80];
             }
             continue;
         }
@@ -90,10 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(decoded.has_value(), "the bytes are no valid preference string");
     Check(*decoded == units, "the bytes decode to other characters");
 
-    const auto shown = velmora::DecodePreferenceString(bytes);
+    const auto shown = velmora::ReadPreferences("pref(\"k\", \"" + bytes + "\");");
     const bool firefoxTakesIt = units.find(u'\0') == std::u16string::npos && !velmora::HoldsUnpairedSurrogate(text);
-    Check(shown.has_value() == firefoxTakesIt, "the product's decoder takes what Firefox refuses, or the reverse");
-    Check(!shown || *shown == text, "the product's decoder reads other characters");
-    velmora::DecodePreferenceString(std::string(reinterpret_cast<const char*>(data), size));
+    Check(shown.statements.size() == (firefoxTakesIt ? 1u : 0u),
+          "the product's reader takes what Firefox refuses, or the reverse");
+    Check(shown.statements.empty() || shown.statements[0].value == text, "the product's reader reads other characters");
+    velmora::ReadPreferences("pref(\"k\", \"" + std::string(reinterpret_cast<const char*>(data), size) + "\");");
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Byte streams in memory for driving the line model directly: an input that hands out its bytes
-// in reads of at most a given size (so that lines cross every read boundary) and counts its
+// Byte streams in memory for driving the readers of firefox.js directly: an input that hands out
+// its bytes in reads of at most a given size (so that lines cross every read boundary) and counts its
 // reads and the bytes they gave, and an output that keeps what it is given and the size of each
 // write.
 #include <algorithm>

@@ -2,7 +2,9 @@
 // kept here as text in the same "position|text" form, so one mistyped row fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "firefox/defaults_file.h"
 #include "platform/text.h"
+#include "../support/windows1251.h"
 
 using namespace velmora;
 
@@ -394,9 +397,14 @@ TEST(Catalogue, EveryEntryOfTheFirefoxListsHasWindows1251Bytes) {
     std::vector<std::string_view> entries(UserAgentPrefixList.begin(), UserAgentPrefixList.end());
     entries.insert(entries.end(), OperatingSystemList.begin(), OperatingSystemList.end());
     entries.insert(entries.end(), BrowserVersionList.begin(), BrowserVersionList.end());
+    auto hasByte = [](char32_t c) {
+        if (c >= 0x20 && c < 0x80) return true;
+        return c != 0 && std::find(std::begin(velmora::testing::kWindows1251UpperHalf), std::end(velmora::testing::kWindows1251UpperHalf), c) !=
+                             std::end(velmora::testing::kWindows1251UpperHalf);
+    };
     for (const std::string_view entry : entries) {
         for (std::size_t position = 0; position < entry.size();)
-            EXPECT_TRUE(Windows1251ByteFor(NextCodePoint(entry, position)).has_value()) << entry;
+            EXPECT_TRUE(hasByte(NextCodePoint(entry, position))) << entry;
     }
 }
 

@@ -1,15 +1,20 @@
-// What Apply and Reset make of firefox.js, bytes in, bytes out: the rows of the line model's
-// tables (line_model_test.cpp, identity_lines_test.cpp), some of them changed where Firefox
-// reads the file otherwise than the line rule assumed (each says how), and the statements the
-// line rule missed or would have lost.
+// What Apply and Reset make of firefox.js, bytes in, bytes out: the rows of the former
+// line-by-line rules, some of them changed where Firefox reads the file otherwise than the line
+// rule assumed (each says how), and the statements the line rule missed or would have lost; the
+// same read a segment at a time (PreferenceSegments) in reads of every size, large files, long
+// lines and the memory a rewrite takes.
 #include "firefox/override_rewrite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
+#include "../support/allocation_limit.h"
 #include "../support/firefox_expected.h"
+#include "../support/memory_streams.h"
 #include "firefox/defaults_file.h"
 #include "firefox/preference_reader.h"
 
@@ -34,7 +39,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case kApplyCases[] = {
-    // The line model's rows that stay as they were.
+    // The former line rule's rows that stay as they were.
     {"two lines without the key gain the five lines", "user_pref(\"a\", 1);\npref(\"b\", 2);\n",
      Crlf({"user_pref(\"a\", 1);", "pref(\"b\", 2);"}) + kAdded},
     {"the override line of another identity is replaced, nothing added",
@@ -48,6 +53,14 @@ const Case kApplyCases[] = {
      Crlf({"pref(\"a\", 1);", "// note", "pref(\"b\", 2);"}) + kAdded},
     {"a CR at the very end ends the last line", "a\r", Crlf({"a"}) + kAdded},
     {"CR CR LF is two line ends", "a\r\r\nb", Crlf({"a", "", "b"}) + kAdded},
+    {"a lone CR is an empty line", "\r", Crlf({""}) + kAdded},
+    {"LF CR is two line ends", "a\n\rb", Crlf({"a", "", "b"}) + kAdded},
+    {"empty lines are lines", "\n\n", Crlf({"", ""}) + kAdded},
+    {"the key without its quotes does not match", "// general.useragent.override\n",
+     Crlf({"// general.useragent.override"}) + kAdded},
+    {"a key split by a lone CR is in two lines and does not match", "// \"general.useragent.\r// override\"",
+     Crlf({"// \"general.useragent.", "// override\""}) + kAdded},
+    {"Ctrl-Z before a lone CR is inside the line", "a\x1a\rb", Crlf({"a\x1a", "b"}) + kAdded},
     {"only the line after a lone CR is replaced", "// x\rpref(\"general.useragent.override\", \"old\");\r// y\r",
      Crlf({"// x", kOverride, "// y"})},
     {"several matching lines give several override lines",
@@ -119,7 +132,7 @@ const std::string kAppName = std::string(kNullPreferenceLines[1]);
 
 const ResetCase kResetCases[] = {
     // The identity lines' rows; every byte Velmora did not write now stays as it was, line ends
-    // included (the line model made them CR LF).
+    // included (the former line rule made them CR LF).
     {"what Apply adds to a file goes, the file's own lines stay",
      "user_pref(\"a\", 1);\npref(\"b\", 2);\n" + kFiveAddedLines, "user_pref(\"a\", 1);\npref(\"b\", 2);\n", true},
     {"the five lines alone leave nothing", kFiveAddedLines, "", true},
@@ -194,6 +207,226 @@ TEST(OverrideRewrite, KeepsEveryOtherStatementFirefoxReads) {
         EXPECT_EQ(others(after), others(c.input)) << c.name;
         const auto setting = OverrideFirefoxUses({{"firefox.js", after}});
         EXPECT_FALSE(setting) << c.name << ": " << setting->value;
+    }
+}
+
+// ---- the same, firefox.js read a segment at a time ----
+
+// Apply's bytes when the file comes in reads of at most `chunk` bytes, as ApplyFirefoxIdentity
+// reads it: segment by segment, the added lines after the last one when none replaced anything.
+std::string RewriteInPieces(const std::string& input, std::size_t chunk) {
+    ChunkedInput in(input, chunk);
+    PreferenceSegments segments(in);
+    std::string out;
+    bool replaced = false, any = false;
+    while (segments.Next()) {
+        any = true;
+        out += RewriteSegment(segments.Bytes(), segments.Reading(), kOverride, replaced);
+        if (segments.Last() && !replaced) out += AddedLines(kOverride);
+    }
+    if (!any) out += AddedLines(kOverride);
+    return out;
+}
+
+RemovedStatements RemoveInPieces(const std::string& input, std::size_t chunk) {
+    ChunkedInput in(input, chunk);
+    PreferenceSegments segments(in);
+    RemovedStatements result;
+    while (segments.Next()) {
+        bool removed = false;
+        result.bytes += RemoveFromSegment(segments.Bytes(), segments.Reading(), removed);
+        result.removed = result.removed || removed;
+    }
+    return result;
+}
+
+class InPieces : public ::testing::TestWithParam<std::size_t> {};
+
+// Every row of both tables in reads of a few bytes, so that line ends, CR LF pairs, Ctrl-Z and
+// statements fall on every read boundary.
+TEST_P(InPieces, EveryRowGivesTheBytesOfItsTable) {
+    for (const Case& c : kApplyCases) EXPECT_EQ(RewriteInPieces(c.input, GetParam()), c.output) << c.name;
+    for (const ResetCase& c : kResetCases) {
+        const RemovedStatements result = RemoveInPieces(c.input, GetParam());
+        EXPECT_EQ(result.bytes, c.output) << c.name;
+        EXPECT_EQ(result.removed, c.removed) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadsOf, InPieces, ::testing::Values(1, 2, 3, 7, 4096, 1 << 20));
+
+TEST(OverrideRewrite, ASecondApplyFindsTheLineTheFirstAddedAndChangesNothing) {
+    const std::string once = RewriteForOverride("// a\n// b\n", kOverride);
+    EXPECT_EQ(RewriteForOverride(once, kOverride), once);
+}
+
+// Apply and then Reset give back a file's own lines, with the line ends Apply gave them.
+TEST(OverrideRewrite, ResetUndoesWhatApplyDid) {
+    const std::string original = Crlf({"// mine", "pref(\"general.useragent.locale\", \"ru\");", "// x"});
+    for (const std::string& before : {original, std::string()}) {
+        const RemovedStatements reset = RemoveInPieces(RewriteInPieces(before, 1 << 20), 1 << 20);
+        EXPECT_TRUE(reset.removed);
+        EXPECT_EQ(reset.bytes, before);
+    }
+}
+
+// Files of many reads' worth, each line ended by LF, CR LF or a lone CR as the file chooses, the
+// override line at the start, in the middle, at the end or nowhere: every line comes out whole
+// with CR LF.
+TEST(OverrideRewrite, EveryLineEndOfALargeFileKeepsTheLinesBytes) {
+    const struct {
+        const char* name;
+        const char* ends[3];
+    } mixes[] = {{"LF", {"\n", "\n", "\n"}},
+                 {"CR LF", {"\r\n", "\r\n", "\r\n"}},
+                 {"lone CR", {"\r", "\r", "\r"}},
+                 {"mixed", {"\n", "\r\n", "\r"}}};
+    constexpr int kLines = 12000;
+    for (const auto& mix : mixes) {
+        for (const int keyAt : {0, kLines / 2, kLines - 1, -1}) {
+            SCOPED_TRACE(std::string(mix.name) + ", key at line " + std::to_string(keyAt));
+            std::string input, expected;
+            std::uint32_t random = 12345;
+            for (int i = 0; i < kLines; ++i) {
+                random = random * 1103515245 + 12345;
+                // Lengths from empty to a hundred bytes, so that line ends fall everywhere.
+                std::string line = "pref(\"x." + std::to_string(i) + "\", \"" + std::string(random >> 26, 'v') + "\");";
+                if ((random >> 8) % 97 < 5) line.clear();
+                if (i == keyAt) line = "pref(\"general.useragent.override\", \"was " + std::to_string(i) + "\");";
+                std::string end = mix.ends[(random >> 16) % 3];
+                // A lone CR, an empty line and its LF would be one CR LF.
+                if (line.empty() && end == "\n" && !input.empty() && input.back() == '\r') end = "\r\n";
+                input += line + end;
+                expected += (i == keyAt ? kOverride : line) + "\r\n";
+            }
+            if (keyAt < 0) expected += kAdded;
+            for (const std::size_t chunk : {std::size_t{4093}, std::size_t{1} << 20}) {
+                const std::string result = RewriteInPieces(input, chunk);
+                ASSERT_EQ(result.size(), expected.size()) << chunk;
+                ASSERT_TRUE(result == expected)
+                    << "reads of " << chunk << ", first difference at byte "
+                    << std::mismatch(expected.begin(), expected.end(), result.begin()).first - expected.begin();
+            }
+        }
+    }
+}
+
+// A line far longer than a read is one line: copied whole, or replaced with nothing of it left.
+TEST(OverrideRewrite, ALineLongerThanAReadIsOneLine) {
+    const std::string longLine = "// " + std::string(200'000, 'x');
+    EXPECT_EQ(RewriteInPieces(longLine + "\r\n" + longLine, 4096), Crlf({longLine, longLine}) + kAdded);
+    EXPECT_EQ(RewriteInPieces(longLine + "\"general.useragent.override\"\n", 4096), Crlf({kOverride}));
+    const std::string matching = longLine + "\"general.useragent.override\"" + longLine;
+    EXPECT_EQ(RewriteInPieces("// a\n" + matching + "\n// b\n", 1000), Crlf({"// a", kOverride, "// b"}));
+    // Reset takes a long override statement out whole, and keeps a long line that only starts
+    // like a null line.
+    const std::string filler(100000, 'x');
+    const std::string longOverride = "pref(\"general.useragent.override\", \"" + filler + "\");";
+    const RemovedStatements reset =
+        RemoveInPieces(longOverride + "\n" + kVendor + " // " + filler + "\n", 1000);
+    EXPECT_TRUE(reset.removed);
+    EXPECT_TRUE(reset.bytes == kVendor + " // " + filler + "\n");
+}
+
+// The key is found wherever a read boundary splits it (at every offset into the key); a key
+// broken by a byte or by a lone CR, which ends the line there, does not match, at the same places.
+TEST(OverrideRewrite, TheKeyIsFoundAcrossEveryReadBoundary) {
+    const std::string key = "\"general.useragent.override\"";
+    for (const std::size_t chunk : {std::size_t{16}, std::size_t{29}, std::size_t{64}}) {
+        for (std::size_t before = 0; before < 2 * chunk; ++before) {
+            const std::string line = "//" + std::string(before, 'p') + key + "z";
+            SCOPED_TRACE("reads of " + std::to_string(chunk) + ", key at " + std::to_string(before));
+            EXPECT_EQ(RewriteInPieces("// a\n" + line + "\n", chunk), Crlf({"// a", kOverride}));
+            for (std::size_t at = 1; at < key.size(); at += 9) {
+                const std::string head = "//" + std::string(before, 'p') + key.substr(0, at);
+                EXPECT_EQ(RewriteInPieces(head + "\r//" + key.substr(at), chunk),
+                          Crlf({head, "//" + key.substr(at)}) + kAdded)
+                    << "CR at " << at;
+                const std::string broken = "//" + std::string(before, 'p') + key.substr(0, at) + "-" + key.substr(at);
+                EXPECT_EQ(RewriteInPieces(broken + "\n", chunk), Crlf({broken}) + kAdded) << "broken at " << at;
+            }
+        }
+    }
+}
+
+// Each byte that ends a line or completes the key counts wherever it falls: every case puts it
+// at each offset from a line start that itself moves along (the lines are comments, so that
+// every line stays one Firefox reads past).
+TEST(OverrideRewrite, WhatEndsALineCountsAtEveryOffset) {
+    const std::string key = "\"general.useragent.override\"";
+    for (std::size_t k = 0; k < 48; ++k) {
+        SCOPED_TRACE("offset " + std::to_string(k));
+        // The byte after `head` falls on 48 offsets from a line start, that line start on three.
+        const std::string a = "//" + std::string(k, 'a'), b = "//" + std::string(16 + k / 16, 'b'),
+                          lead = "//" + std::string(60 + k / 16 * 5, 'l');
+        const std::string head = lead + "\r\n" + a;
+        EXPECT_EQ(RewriteForOverride(head + "\r\n" + b + key + "\r\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, kOverride, lead}));
+        EXPECT_EQ(RewriteForOverride(head + "\r" + b + "\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, b, lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\r" + b + "\r\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, b, lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\r\r" + b + "\n\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a, "", b, "", lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\r//" + key + "\r" + lead + "\r" + lead, kOverride),
+                  Crlf({lead, a, kOverride, lead, lead}));
+        // A lone CR before the key's last bytes leaves no whole key in either line.
+        const std::size_t split = 1 + k % 27;
+        EXPECT_EQ(RewriteForOverride(head + key.substr(0, split) + "\r//" + key.substr(split) + "\n" + lead, kOverride),
+                  Crlf({lead, a + key.substr(0, split), "//" + key.substr(split), lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + key.substr(0, 27) + "\n" + lead + "\n", kOverride),
+                  Crlf({lead, a + key.substr(0, 27), lead}) + kAdded);
+        // Other bytes below 14 (tab, vertical tab, form feed) and the bytes just above CR are
+        // inside the line, wherever they fall, and so is a Ctrl-Z that does not begin a line.
+        const std::string low = "\t\v\f\x0e\x0f";
+        EXPECT_EQ(RewriteForOverride(head + low + "\n" + lead + "\r\n", kOverride), Crlf({lead, a + low, lead}) + kAdded);
+        EXPECT_EQ(RewriteForOverride(head + "\x1a\n" + lead + "\r\n", kOverride),
+                  Crlf({lead, a + "\x1a", lead}) + kAdded);
+    }
+}
+
+// The memory of a rewrite follows the longest line, not the file: a file of many short
+// statements takes no more than a small one, and a long line needs the memory it takes. The
+// output is reserved beforehand, so that only the reading and the rewrite allocate under the limit.
+TEST(OverrideRewrite, MemoryGrowsWithTheLongestLineOnly) {
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < (4u << 20); ++i)
+        manyLines += "pref(\"browser.some.setting." + std::to_string(i) + "\", true);\n";
+    const std::string longLine = "// " + std::string(1 << 20, 'q');
+    const struct {
+        const char* name;
+        std::string input;
+        std::size_t limit;
+        bool fits;
+    } cases[] = {
+        {"4 MiB of short lines in a small memory", manyLines, 512 * 1024, true},
+        {"a 1 MiB line needs more", "// a\n" + longLine + "\n// b\n", 512 * 1024, false},
+        {"and fits in a few times its size", "// a\n" + longLine + "\n// b\n", 8u << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChunkedInput in(c.input, 1 << 20);
+        RecordingOutput out;
+        out.bytes.reserve(2 * c.input.size() + 1024);
+        bool fitted = true;
+        {
+            const AllocationLimit limit(c.limit);
+            try {
+                PreferenceSegments segments(in);
+                bool replaced = false;
+                while (segments.Next()) {
+                    std::string after = RewriteSegment(segments.Bytes(), segments.Reading(), kOverride, replaced);
+                    if (segments.Last() && !replaced) after += AddedLines(kOverride);
+                    out.bytes += after;
+                }
+            } catch (const std::bad_alloc&) {
+                fitted = false;
+            }
+        }
+        EXPECT_EQ(fitted, c.fits);
+        if (c.fits) {
+            EXPECT_TRUE(out.bytes == RewriteForOverride(c.input, kOverride));
+        }
     }
 }
 

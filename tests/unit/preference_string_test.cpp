@@ -1,6 +1,6 @@
-// Reading back what the defaults file gives Firefox: the string escapes of the preference syntax
-// as Firefox decodes them, checked against a table and against the encoder the rewrite uses, and
-// the override value one line sets.
+// Reading back what the defaults file gives Firefox: quoted strings of the preference syntax as
+// the preference reader takes them, checked against a table and against the encoder the rewrite
+// uses, and the override value a statement sets.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,30 +8,37 @@
 
 #include "../support/memory_streams.h"
 #include "firefox/defaults_file.h"
-#include "firefox/line_model.h"
+#include "firefox/preference_reader.h"
 #include "platform/text.h"
 
 namespace velmora::testing {
 namespace {
 
+// The value the reader gives `pref("k", <quote><inside><quote>);`, or nothing when it refuses
+// the statement.
+std::optional<std::string> ValueOf(const std::string& inside, char quote = '"') {
+    const std::string q(1, quote);
+    const PreferenceReading reading = ReadPreferences("pref(\"k\", " + q + inside + q + ");");
+    if (reading.statements.size() != 1) return std::nullopt;
+    return reading.statements[0].value;
+}
+
 struct DecodeCase {
     const char* name;
     std::string inside;
-    std::optional<Text> text;
+    std::optional<std::string> value;
 };
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 const DecodeCase kDecodeCases[] = {
     {"plain ASCII", "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)", "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)"},
     {"empty", "", ""},
-    {"Windows-1251 bytes", "\xCA\xE2\xE0\xED\xF2 \xA8\xB8 \xB9 \x88", "Квант Ёё № €"},
-    {"0x98, which Windows-1251 leaves undefined", "a\x98z", "a\uFFFDz"},
     {"escaped backslash and quotes", R"(a\\b\"c\'d)", "a\\b\"c'd"},
     {"a single quote raw in a double-quoted string", "it's", "it's"},
     {"line ends", R"(a\nb\rc)", "a\nb\rc"},
     {"\\x escape", R"(\x41\x7e)", "A~"},
     {"\\u escape, either case", R"(\u65E5\u672c)", "日本"},
-    {"\\u of a character with a 1251 byte", R"(\u0416)", "Ж"},
+    {"\\u of a Cyrillic character", R"(\u0416)", "Ж"},
     {"a surrogate pair", R"(\uD83C\uDF6A)", "🍪"},
     {"a raw double quote ends the string early", "a\"b", std::nullopt},
     {"an unknown escape", R"(a\tb)", std::nullopt},
@@ -48,32 +55,30 @@ const DecodeCase kDecodeCases[] = {
 
 class DecodePreference : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodePreference, GivesTheTextFirefoxReads) {
-    EXPECT_EQ(DecodePreferenceString(GetParam().inside), GetParam().text);
-}
+TEST_P(DecodePreference, GivesTheTextFirefoxReads) { EXPECT_EQ(ValueOf(GetParam().inside), GetParam().value); }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodePreference, ::testing::ValuesIn(kDecodeCases));
 
-TEST(DecodePreferenceString, ARawQuoteOfTheOtherKindIsPartOfTheText) {
-    EXPECT_EQ(DecodePreferenceString("say \"hi\"", '\''), "say \"hi\"");
-    EXPECT_EQ(DecodePreferenceString("it's", '\''), std::nullopt);
+TEST(PreferenceStringRead, ARawQuoteOfTheOtherKindIsPartOfTheText) {
+    EXPECT_EQ(ValueOf("say \"hi\"", '\''), "say \"hi\"");
+    EXPECT_EQ(ValueOf("it's", '\''), std::nullopt);
 }
 
-// Whatever the Apply encoder writes for a text it accepts, the decoder gives back that text.
-TEST(DecodePreferenceString, ReadsBackWhatTheEncoderWrites) {
+// Whatever the Apply encoder writes for a text it accepts, the reader gives back that text.
+TEST(PreferenceStringRead, ReadsBackWhatTheEncoderWrites) {
     const Text texts[] = {
         "Mozilla/5.0",
         "Опера \"9\" \\ (русская) Ёё №",
         "日本 🍪 café ＼ ．",
-        "\xC2\xA0\xE2\x80\x94\xE2\x84\xA2",  // no-break space, em dash, trade mark: 1251 bytes
-        "\xC2\x98 \xC2\x9F \xC2\x80",        // C1 controls: no 1251 byte, so escaped
+        "\xC2\xA0\xE2\x80\x94\xE2\x84\xA2",  // no-break space, em dash, trade mark
+        "\xC2\x98 \xC2\x9F \xC2\x80",        // C1 controls
         "'single' \"double\"",
         "\xF4\x8F\xBF\xBF",  // U+10FFFF
     };
     for (const Text& text : texts) {
         Text bytes;
         AppendPreferenceString(bytes, text);
-        EXPECT_EQ(DecodePreferenceString(bytes), text) << bytes;
+        EXPECT_EQ(ValueOf(bytes), text) << bytes;
     }
     // Every character of the Basic Multilingual Plane outside the surrogates and below U+0020.
     Text all;
@@ -84,13 +89,13 @@ TEST(DecodePreferenceString, ReadsBackWhatTheEncoderWrites) {
     }
     Text bytes;
     AppendPreferenceString(bytes, all);
-    EXPECT_TRUE(DecodePreferenceString(bytes) == all);
+    EXPECT_TRUE(ValueOf(bytes) == all);
 }
 
 struct LineCase {
     const char* name;
     std::string line;
-    std::optional<Text> value;
+    std::optional<std::string> value;
 };
 void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
@@ -102,7 +107,8 @@ const LineCase kLineCases[] = {
     {"a comment after the statement", R"(pref("general.useragent.override", "x"); // was y)", "x"},
     {"a comment between the parts", R"(pref(/* ua */ "general.useragent.override", /* ! */ "x");)", "x"},
     {"sticky_pref", R"(sticky_pref("general.useragent.override", "x");)", "x"},
-    {"escapes decoded", R"(pref("general.useragent.override", "\u65E5 \xCA \\ \"");)", "日 \u00CA \\ \""},
+    {"escapes applied, \\x as its byte", R"(pref("general.useragent.override", "\u65E5 \xCA \\ \"");)",
+     "日 \xCA \\ \""},
     {"the empty text", R"(pref("general.useragent.override", "");)", ""},
     {"commented out with //", R"(// pref("general.useragent.override", "x");)", std::nullopt},
     {"commented out with #", R"(# pref("general.useragent.override", "x");)", std::nullopt},
@@ -118,35 +124,47 @@ const LineCase kLineCases[] = {
     {"Pref is no statement", R"(Pref("general.useragent.override", "x");)", std::nullopt},
 };
 
+std::optional<std::string> OverrideOf(const std::string& bytes) {
+    const auto setting = OverrideFirefoxUses({{"firefox.js", bytes}});
+    if (!setting) return std::nullopt;
+    return setting->value;
+}
+
 class OverrideValue : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(OverrideValue, GivesTheValueFirefoxTakes) { EXPECT_EQ(OverrideValueOf(GetParam().line), GetParam().value); }
+TEST_P(OverrideValue, GivesTheValueFirefoxTakes) { EXPECT_EQ(OverrideOf(GetParam().line), GetParam().value); }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverrideValue, ::testing::ValuesIn(kLineCases));
 
-TEST(OverrideValueOf, ReadsBackTheLineApplyWrites) {
+TEST(OverrideValueRead, ReadsBackTheLineApplyWrites) {
     const Text prefix = "Квант/1.0 \"q\" \\ 日本 🍪";
     const Text line = OverrideLineFor(prefix, "MSIE 6.0", "Windows NT 5.1");
-    EXPECT_EQ(OverrideValueOf(line), prefix + " (MSIE 6.0; Windows NT 5.1)");
+    EXPECT_EQ(OverrideOf(line), prefix + " (MSIE 6.0; Windows NT 5.1)");
 }
 
-// The last line that sets the override counts, whatever the reads and the buffer size, also when
-// its line and the lines around it are longer than the buffer.
-TEST(LastOverrideValue, IsTheLastLineThatSetsItReadInPieces) {
+// The last statement that sets the override counts when the file is read a segment at a time
+// in reads of any size, also when its line and the lines around it are longer than a read.
+TEST(OverrideValueRead, IsTheLastStatementThatSetsItReadInPieces) {
     const std::string filler(5000, 'x');
-    const std::string input = "pref(\"general.useragent.override\", \"first\");\n" + filler +
+    const std::string input = "pref(\"general.useragent.override\", \"first\");\n// " + filler +
                               "\npref(\"general.useragent.override\", \"" + filler + "\");\r\n" +
-                              "// pref(\"general.useragent.override\", \"commented\");\n" + filler;
-    for (const std::size_t buffer : {std::size_t{7}, std::size_t{64}, LineReader::kBufferSize}) {
-        for (const std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
-            ChunkedInput in(input, chunk);
-            LineReader reader(in, buffer);
-            EXPECT_EQ(LastOverrideValue(reader), filler) << buffer << " " << chunk;
-        }
+                              "// pref(\"general.useragent.override\", \"commented\");\n// " + filler;
+    auto lastInPieces = [](const std::string& bytes, std::size_t chunk) {
+        ChunkedInput in(bytes, chunk);
+        PreferenceSegments segments(in);
+        OverrideResolver resolver;
+        while (segments.Next())
+            for (const auto& statement : segments.Reading().statements)
+                resolver.Feed(statement, "firefox.js", segments.FirstLine() + statement.line - 1);
+        return resolver.Result();
+    };
+    for (const std::size_t chunk : {std::size_t{3}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+        const auto setting = lastInPieces(input, chunk);
+        ASSERT_TRUE(setting) << chunk;
+        EXPECT_EQ(setting->value, filler) << chunk;
+        EXPECT_EQ(setting->line, 3u) << chunk;
     }
-    ChunkedInput none("pref(\"a\", 1);\n" + filler, 5);
-    LineReader reader(none, 16);
-    EXPECT_EQ(LastOverrideValue(reader), std::nullopt);
+    EXPECT_EQ(lastInPieces("pref(\"a\", 1);\n// " + filler, 5), std::nullopt);
 }
 
 }  // namespace
