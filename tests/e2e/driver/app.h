@@ -105,6 +105,9 @@ public:
 private:
     Velmora(UniqueHandle process, DWORD processId) : process_(std::move(process)), processId_(processId) {}
     Window FindTopLevel(const wchar_t* className) const;
+    Window OpenMenu() const;        // the program's shown popup menu, null if none
+    Window OpenWindowMenu() const;  // Alt+Space, and the menu once it is open and takes keys
+    void PressMenuKey(WORD virtualKey) const;
 
     UniqueHandle job_;  // declared first: the process handle closes before the job that ends it
     UniqueHandle process_;
