@@ -160,6 +160,20 @@ int Velmora::FocusedControlId() const {
     return focused.Id();
 }
 
+void Velmora::WaitForFocusOn(int id, const std::string& what) const {
+    WaitUntil(
+        [&] {
+            if (FocusedControlId() == id) return true;
+            const Window main = FindTopLevel(VELMORA_FORM_CLASS);
+            if (GetForegroundWindow() == GetDesktopWindow() && main && main.Visible()) {
+                throw DriverError("the desktop holds the foreground, with the main window shown, while waiting for " +
+                                  what);
+            }
+            return false;
+        },
+        what);
+}
+
 std::optional<Dialog> Velmora::OpenDialog() const {
     std::optional<Dialog> found;
     for (const Window& window : TopLevelWindows()) {
