@@ -162,7 +162,7 @@ TEST(FirefoxIdentity, TheFocusComesBackAfterTheErrorBox) {
     const Dialog error = app.WaitForDialog();
     EXPECT_EQ(error.Text(), "File access denied.");
     error.Press(IDOK);
-    WaitUntil([&] { return app.FocusedControlId() == ids::Button1; }, "the focus back on Apply");
+    app.WaitForFocusOn(ids::Button1, "the focus back on Apply");
     EXPECT_EQ(Window(GetForegroundWindow()), app.MainWindow());
     SetFileAttributesW((firefox.DefaultsFile().parent_path() / "firefox.js.tmp").c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -172,7 +172,7 @@ TEST_P(EveryBox, HoldsTheWholeProgramAndGivesTheFocusBack) {
     EXPECT_TRUE(app.Running());
     EXPECT_TRUE(app.MainWindow().Enabled());
     EXPECT_TRUE(app.ApplicationWindow().Enabled());
-    WaitUntil([&] { return app.FocusedControlId() == c.focus; }, "the focus back where it was");
+    app.WaitForFocusOn(c.focus, "the focus back where it was");
     EXPECT_EQ(Window(GetForegroundWindow()), app.MainWindow());
 }
 

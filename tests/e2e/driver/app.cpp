@@ -160,6 +160,20 @@ int Velmora::FocusedControlId() const {
     return focused.Id();
 }
 
+void Velmora::WaitForFocusOn(int id, const std::string& what) const {
+    WaitUntil(
+        [&] {
+            if (FocusedControlId() == id) return true;
+            const Window main = FindTopLevel(VELMORA_FORM_CLASS);
+            if (GetForegroundWindow() == GetDesktopWindow() && main && main.Visible()) {
+                throw DriverError("the desktop holds the foreground, with the main window shown, while waiting for " +
+                                  what);
+            }
+            return false;
+        },
+        what);
+}
+
 std::optional<Dialog> Velmora::OpenDialog() const {
     std::optional<Dialog> found;
     for (const Window& window : TopLevelWindows()) {
@@ -208,11 +222,47 @@ void Velmora::PressKey(WORD virtualKey, Modifiers modifiers) const {
     BringToFront();
     e2e::PressKey(virtualKey, modifiers);
     Settle();
+    RequireForegroundStaysWith(FindTopLevel(VELMORA_FORM_CLASS), "the key pressed on the main window");
 }
 
 void Velmora::TypeKeys(const velmora::Text& text, Duration gap) const {
     BringToFront();
     TypeCharacters(text, gap);
+    Settle();
+    RequireForegroundStaysWith(FindTopLevel(VELMORA_FORM_CLASS), "the keys typed into the main window");
+}
+
+Window Velmora::OpenWindowMenu() const {
+    PressKey(VK_SPACE, Modifiers::Alt);
+    Window menu;
+    // The menu opens, or the program has lost the foreground: then the menu was cancelled or
+    // Alt+Space went elsewhere, and waiting longer would not bring it.
+    WaitUntil(
+        [&] {
+            menu = OpenMenu();
+            if (menu) return true;
+            RequireForegroundStaysWith(MainWindow(), "Alt+Space, before the window menu opened");
+            return false;
+        },
+        "the window menu to open");
+    // The menu takes keys once its own loop runs: until then a key stroke would be lost.
+    Settle();
+    return menu;
+}
+
+Window Velmora::OpenMenu() const {
+    for (const Window& window : TopLevelWindows()) {
+        if (IsClass(window, L"#32768") && window.Visible()) return window;
+    }
+    return Window{};
+}
+
+// Key strokes to the open window menu, which has no focus of its own to check: it must still be
+// open, and the program still in front, once they are handled.
+void Velmora::PressMenuKey(WORD virtualKey) const {
+    if (!OpenMenu()) throw DriverError("the window menu closed before its entry was chosen; " + DescribeWindows());
+    RequireForegroundStaysWith(MainWindow(), "the keys to the window menu");
+    e2e::PressKey(virtualKey);
     Settle();
 }
 
@@ -237,38 +287,18 @@ void Velmora::CloseFromWindowMenu() const {
 }
 
 void Velmora::ChooseFromWindowMenuByLetter(const velmora::Text& letter) const {
-    const auto openMenu = [&] {
-        for (const Window& window : TopLevelWindows()) {
-            if (IsClass(window, L"#32768") && window.Visible()) return window;
-        }
-        return Window{};
-    };
-    PressKey(VK_SPACE, Modifiers::Alt);
-    WaitUntil([&] { return static_cast<bool>(openMenu()); }, "the window menu to open");
-    // The menu takes keys once its own loop runs: until then a key stroke would be lost.
-    Settle();
+    OpenWindowMenu();
+    RequireForegroundStaysWith(MainWindow(), "the keys to the window menu");
     TypeCharacters(letter);
-    WaitUntil([&] { return !openMenu(); }, "the window menu to close");
+    WaitUntil([&] { return !OpenMenu(); }, "the window menu to close");
     Settle();
 }
 
 void Velmora::ChooseFromWindowMenu(int belowMove) const {
-    const auto openMenu = [&] {
-        for (const Window& window : TopLevelWindows()) {
-            if (IsClass(window, L"#32768") && window.Visible()) return window;
-        }
-        return Window{};
-    };
-    PressKey(VK_SPACE, Modifiers::Alt);
-    WaitUntil([&] { return static_cast<bool>(openMenu()); }, "the window menu to open");
-    // The menu takes keys once its own loop runs: until then a key stroke would be lost.
-    Settle();
-    for (int i = 0; i < belowMove; ++i) {
-        e2e::PressKey(VK_DOWN);
-        Settle();
-    }
-    e2e::PressKey(VK_RETURN);
-    WaitUntil([&] { return !openMenu(); }, "the window menu to close");
+    OpenWindowMenu();
+    for (int i = 0; i < belowMove; ++i) PressMenuKey(VK_DOWN);
+    PressMenuKey(VK_RETURN);
+    WaitUntil([&] { return !OpenMenu(); }, "the window menu to close");
 }
 
 void Velmora::CloseFromTaskbar() const {

@@ -48,6 +48,10 @@ public:
     // The control id that holds the focus: a combo box's own id when its edit field has it;
     // 0 when no window of the program has the focus.
     int FocusedControlId() const;
+    // Waits until the control `id` holds the focus. The desktop holding the foreground while the
+    // main window is shown ends the wait at once: Wine's X11 driver gave it the foreground when the
+    // X focus left the program, and nothing gives it back.
+    void WaitForFocusOn(int id, const std::string& what) const;
     std::vector<Window> TopLevelWindows() const;
     std::string DescribeWindows() const;  // for failure messages: each top-level window, or the exit code
 
@@ -105,6 +109,9 @@ public:
 private:
     Velmora(UniqueHandle process, DWORD processId) : process_(std::move(process)), processId_(processId) {}
     Window FindTopLevel(const wchar_t* className) const;
+    Window OpenMenu() const;        // the program's shown popup menu, null if none
+    Window OpenWindowMenu() const;  // Alt+Space, and the menu once it is open and takes keys
+    void PressMenuKey(WORD virtualKey) const;
 
     UniqueHandle job_;  // declared first: the process handle closes before the job that ends it
     UniqueHandle process_;

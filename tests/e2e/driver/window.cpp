@@ -275,15 +275,21 @@ void Window::Focus() const {
 void Window::TypeKeys(const velmora::Text& text, Duration gap) const {
     if (!HasFocus()) Focus();
     BringRootToFront(handle_, Describe());
+    const Window root(GetAncestor(handle_, GA_ROOT));
+    const std::string what = "the keys typed into " + Describe();
     TypeCharacters(text, gap);
     Settle();
+    RequireForegroundStaysWith(root, what);
 }
 
 void Window::PressKey(WORD virtualKey, Modifiers modifiers) const {
     if (!HasFocus()) Focus();
     BringRootToFront(handle_, Describe());
+    const Window root(GetAncestor(handle_, GA_ROOT));
+    const std::string what = "the key pressed on " + Describe();
     e2e::PressKey(virtualKey, modifiers);
     Settle();
+    RequireForegroundStaysWith(root, what);
 }
 
 std::string Window::Describe() const {
@@ -320,6 +326,18 @@ std::vector<Window> TopLevelWindowsOf(DWORD processId) {
     std::pair<DWORD, std::vector<Window>> found{processId, {}};
     EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&found));
     return found.second;
+}
+
+void RequireForegroundStaysWith(const Window& root, const std::string& what) {
+    const Window foreground(GetForegroundWindow());
+    if (foreground.Exists() && foreground.ProcessId() == root.ProcessId()) return;
+    // Read after the foreground: a program that closes its window hides it before the
+    // foreground leaves it.
+    if (!root.Exists() || !IsWindowVisible(root.Handle())) return;
+    const std::string where = !foreground                                 ? "no window"
+                              : foreground.Handle() == GetDesktopWindow() ? "the desktop"
+                                                                          : foreground.Describe() + " of another process";
+    throw DriverError("the foreground went to " + where + " during " + what + ", so the program did not get every key");
 }
 
 }  // namespace velmora::e2e

@@ -106,4 +106,11 @@ std::string Utf8From(const std::wstring& wide);
 // Top-level windows of a process, in Z order.
 std::vector<Window> TopLevelWindowsOf(DWORD processId);
 
+// After key strokes sent to the program that shows the top-level window `root`: raises DriverError
+// if the foreground window now belongs to another process while `root` is still shown, since from
+// then on key strokes reach that process instead. Wine's X11 driver hands the foreground to the
+// desktop, and cancels an open menu, when the X focus leaves the program; this names where the
+// foreground went, for the keys were lost there. A window the keys closed asks nothing more.
+void RequireForegroundStaysWith(const Window& root, const std::string& what);
+
 }  // namespace velmora::e2e
