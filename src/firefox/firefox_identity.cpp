@@ -355,13 +355,21 @@ std::optional<Text> ApplyRefusal(InputFile& defaults, std::string_view overrideL
     return std::nullopt;
 }
 
-// Writes firefox.js anew into `output`, a segment at a time, each as `change` makes it.
+// Writes firefox.js anew into `output`, each segment as `change` makes it. A segment is often a
+// single line, so the new bytes are gathered and go to the file in writes of at least
+// kWriteSize bytes (the last one excepted), not in one system call per segment.
 template <typename Change>
 void WriteSegments(InputFile& input, ReplacementFile& output, Change&& change) {
+    constexpr std::size_t kWriteSize = 64 * 1024;
+    std::string pending;
     ForEachSegment(input, [&](const Segment& segment) {
-        const std::string after = change(segment);
-        output.Write(after.data(), after.size());
+        pending += change(segment);
+        if (pending.size() >= kWriteSize) {
+            output.Write(pending.data(), pending.size());
+            pending.clear();
+        }
     });
+    if (!pending.empty()) output.Write(pending.data(), pending.size());
 }
 
 std::vector<PreferenceFile> OtherPreferenceFiles(FileSystem& files, Directory& directory, const Text& folder) {
