@@ -36,6 +36,17 @@ private:
 
 bool Enabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }
 
+// An edit box in `main`, with `main` active and the focus in the box: where a scope must give the
+// focus back. Null when the box could not be made.
+HWND FocusedEditIn(const TestWindow& main) {
+    const HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 20, main.get(),
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!edit) return nullptr;
+    SetActiveWindow(main.get());
+    SetFocus(edit);
+    return edit;
+}
+
 TEST(ModalScope, DisablesEveryWindowOfTheThreadAndEnablesExactlyThoseAgain) {
     TestWindow main;
     TestWindow owned(true, main.get());
@@ -80,11 +91,8 @@ TEST(ModalScope, NestsAndTheInnerScopeDisablesTheOuterBox) {
 TEST(ModalScope, GivesTheFocusBackWhereItWas) {
     TestWindow main;
     TestWindow other;
-    const HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 20, main.get(),
-                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND edit = FocusedEditIn(main);
     ASSERT_TRUE(edit);
-    SetActiveWindow(main.get());
-    SetFocus(edit);
     ASSERT_EQ(GetFocus(), edit);
     {
         const ModalScope scope;
@@ -175,11 +183,8 @@ private:
 TEST_P(EveryBoxKind, EnablesTheProgramBeforeTheBoxHidesAndOpensItCentredOnTheMonitorItBelongsTo) {
     TestWindow main;
     TestWindow other;
-    const HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 100, 20, main.get(),
-                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND edit = FocusedEditIn(main);
     ASSERT_TRUE(edit);
-    SetActiveWindow(main.get());
-    SetFocus(edit);
     Seen state;
     state.main = main.get();
     state.other = other.get();
