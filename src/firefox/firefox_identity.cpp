@@ -372,10 +372,6 @@ void WriteSegments(InputFile& input, ReplacementFile& output, Change&& change) {
     if (!pending.empty()) output.Write(pending.data(), pending.size());
 }
 
-std::vector<PreferenceFile> OtherPreferenceFiles(FileSystem& files, Directory& directory, const Text& folder) {
-    return ReadPreferenceFolder(files, directory, folder);
-}
-
 // The override Firefox uses from the files of defaults\pref, firefox.js read a segment at a time.
 std::optional<OverrideSetting> OverrideNow(FileSystem& files, const Text& folder, bool defaultsExists,
                                            const std::vector<PreferenceFile>& others) {
@@ -426,7 +422,7 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& direc
     // needs back.
     const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
     if (!output) return;
-    const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
+    const std::vector<PreferenceFile> others = ReadPreferenceFolder(files, directory, folder);
     // The new file is read as Firefox reads it before a byte of it is written. firefox.js stays
     // open from then on, so that no other program changes it before it is copied.
     const std::unique_ptr<InputFile> checked = OpenDefaults(*output, defaultsExists);
@@ -457,7 +453,7 @@ Text FirefoxUserAgentShown(const Text& typed, FileSystem& files, Directory& dire
     const bool defaultsExists = files.FileExists(defaultsFile);
     if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return kWrongFolder;
-    return ShownFor(OverrideNow(files, folder, defaultsExists, OtherPreferenceFiles(files, directory, folder)));
+    return ShownFor(OverrideNow(files, folder, defaultsExists, ReadPreferenceFolder(files, directory, folder)));
 }
 
 void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& directory, Dialogs& dialogs) {
@@ -468,7 +464,7 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
     const bool defaultsExists = files.FileExists(defaultsFile);
     if (!defaultsExists && !IsFirefoxInstallationWithoutDefaultsFile(files, folder, defaultsFile))
         return dialogs.ShowMessage(kWrongFolder);
-    const std::vector<PreferenceFile> others = OtherPreferenceFiles(files, directory, folder);
+    const std::vector<PreferenceFile> others = ReadPreferenceFolder(files, directory, folder);
 
     // Read first, so that a file without Velmora's statements is not written at all.
     bool removed = false, kept = false;

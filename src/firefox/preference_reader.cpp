@@ -717,10 +717,6 @@ private:
     int lowStep = 0;
 };
 
-namespace {
-
-}  // namespace
-
 PreferenceReading ReadPreferences(std::string_view bytes, bool fileStart) {
     return CurrentReader(bytes, fileStart).Read();
 }
