@@ -136,7 +136,8 @@ std::string RewriteSegment(std::string_view old, const PreferenceReading& readin
     bool atLineStart = true;
     std::size_t next = 0;  // the next edit
     for (std::size_t at = 0; at < old.size();) {
-        if (next < edits.size() && edits[next].begin == at) {
+        const std::size_t edit = next < edits.size() ? edits[next].begin : old.size();
+        if (at == edit) {
             out += overrideLine;
             atLineStart = false;
             at = edits[next++].end;
@@ -148,8 +149,12 @@ std::string RewriteSegment(std::string_view old, const PreferenceReading& readin
             atLineStart = true;
             continue;
         }
-        out += old[at++];
+        // The bytes up to the line's end or the next edit, as they are.
+        std::size_t end = at;
+        while (end < edit && old[end] != '\r' && old[end] != '\n') ++end;
+        out.append(old.substr(at, end - at));
         atLineStart = false;
+        at = end;
     }
     if (!atLineStart) out += "\r\n";
     if (!edits.empty()) replaced = true;

@@ -20,27 +20,26 @@ std::optional<unsigned> HexDigit(unsigned char c) {
     return std::nullopt;
 }
 
-// The line of each offset: 1 + the line ends (CR LF, lone LF, lone CR) before it.
-class LineIndex {
-public:
-    explicit LineIndex(std::string_view bytes) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-                ends_.push_back(i);
-        }
-    }
-    std::size_t LineOf(std::size_t offset) const {
-        return 1 + static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
-    }
+// Whether the byte at `at` ends a line: an LF, or a CR that no LF follows.
+bool EndsLine(std::string_view bytes, std::size_t at) {
+    return bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'));
+}
 
-private:
-    std::vector<std::size_t> ends_;  // the offset of each line end's last byte
-};
+// Sets the line of each item, given in the order of their first bytes: 1 + the line ends (CR LF,
+// lone LF, lone CR) before it.
+template <typename Items>
+void NumberInOrder(std::string_view bytes, Items& items) {
+    std::size_t line = 1, at = 0;
+    for (auto& item : items) {
+        for (const std::size_t until = std::min(item.begin, bytes.size()); at < until; ++at)
+            if (EndsLine(bytes, at)) ++line;
+        item.line = line;
+    }
+}
 
 void NumberLines(std::string_view bytes, PreferenceReading& reading) {
-    const LineIndex lines(bytes);
-    for (auto& statement : reading.statements) statement.line = lines.LineOf(statement.begin);
-    for (auto& error : reading.errors) error.line = lines.LineOf(error.begin);
+    NumberInOrder(bytes, reading.statements);
+    NumberInOrder(bytes, reading.errors);
 }
 
 // ---- The current reader: tokens, and statements made of them ----
@@ -780,12 +779,15 @@ bool PreferenceSegments::Next() {
         if (stopped_) {
             reading_ = {};
             end_ = end;
+            stoppedBefore_ = true;
             return true;
         }
-        // Each line alone first; a segment still open is read again only once it has doubled,
-        // so that a long one costs reads of the file's size, not its square.
+        // Lines are gathered up to kGather bytes before they are read; a segment still open is
+        // read again only once it has doubled, so that a long one costs reads of the file's
+        // size, not its square.
+        constexpr std::size_t kGather = 16 * 1024;
         const std::size_t size = end - begin_;
-        if (!last_ && size < 2 * checked) continue;
+        if (!last_ && size < std::max(2 * checked, kGather)) continue;
         reading_ = ReadPreferences(std::string_view(buffer_).substr(begin_, size), fileStart_);
         checked = size;
         const bool open = std::any_of(reading_.errors.begin(), reading_.errors.end(),
@@ -849,7 +851,12 @@ std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceF
     return resolver.Result();
 }
 
-std::size_t LineOf(std::string_view bytes, std::size_t offset) { return LineIndex(bytes).LineOf(offset); }
+std::size_t LineOf(std::string_view bytes, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t at = 0, until = std::min(offset, bytes.size()); at < until; ++at)
+        if (EndsLine(bytes, at)) ++line;
+    return line;
+}
 
 Text PreferenceText(std::string_view bytes) {
     // UTF-8 as a browser decodes it: each maximal part of a broken sequence becomes one U+FFFD.
