@@ -203,6 +203,14 @@ bool HasOpenError(const PreferenceReading& reading) {
     return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
 }
 
+// Whether no statement read from `bytes` goes on past a line end.
+bool EachStatementOnOneLine(std::string_view bytes, const PreferenceReading& reading) {
+    return std::none_of(reading.statements.begin(), reading.statements.end(), [&](const PreferenceStatement& s) {
+        const std::string_view text = bytes.substr(s.begin, s.end - s.begin);
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    });
+}
+
 // The offset of the last `part` in `bytes`; npos when there is none.
 std::size_t LastOf(std::string_view bytes, std::string_view part) {
     std::size_t last = std::string_view::npos;
@@ -309,6 +317,14 @@ public:
         if (refusal_) return;
         if (segment.stopped) {
             if (written) writtenAfterNul_ = true;
+            return;
+        }
+        if (!written && EachStatementOnOneLine(segment.old, *segment.reading)) {
+            // The rewrite changed nothing but line ends, which are spaces between tokens and end
+            // // and # comments alike: only a string that holds one reads otherwise, and no
+            // statement here holds one. Firefox reads the new bytes as it read the old.
+            const PreferenceReading& old = *segment.reading;
+            if (old.stop < segment.old.size()) nulLine_ = segment.firstLine + LineOf(segment.old, old.stop) - 1;
             return;
         }
         const PreferenceReading now = ReadPreferences(after, segment.first);

@@ -356,7 +356,12 @@ private:
                 break;
             }
             if (c != '\\') {
-                text += static_cast<char>(c);
+                // The characters up to the closing quote, an escape or a NUL, at once.
+                const std::size_t begin = at_ - 1;
+                while (at_ < bytes_.size() && bytes_[at_] != static_cast<char>(quote) && bytes_[at_] != '\\' &&
+                       bytes_[at_] != '\0')
+                    ++at_;
+                text.append(bytes_.substr(begin, at_ - begin));
                 continue;
             }
             const unsigned char e = Get();
@@ -474,7 +479,11 @@ public:
                     } else if (c == quote) {
                         state = next;
                     } else {
-                        put(c);
+                        // The characters up to the closing quote or an escape, at once.
+                        std::size_t end = at + 1;
+                        while (end < bytes.size() && bytes[end] != quote && bytes[end] != '\\') ++end;
+                        (inValue ? value : name).append(bytes.substr(at, end - at));
+                        at = end - 1;
                     }
                     break;
                 case State::UntilName:
