@@ -762,7 +762,7 @@ std::size_t PreferenceSegments::LineEndFrom(std::size_t from) const {
 bool PreferenceSegments::Next() {
     if (last_) return false;
     if (end_ > begin_) {
-        firstLine_ += LineOf(Bytes(), end_ - begin_) - 1;
+        firstLine_ += lineEnds_;
         begin_ = end_;
         fileStart_ = false;
     }
@@ -772,6 +772,7 @@ bool PreferenceSegments::Next() {
         begin_ = end_ = 0;
     }
     std::size_t scan = begin_, checked = 0;
+    lineEnds_ = 0;
     for (;;) {
         std::size_t end = LineEndFrom(scan);
         if (end == std::string::npos) {
@@ -779,6 +780,8 @@ bool PreferenceSegments::Next() {
             if (buffer_.size() == begin_) return false;
             end = buffer_.size();
             last_ = true;
+        } else {
+            ++lineEnds_;
         }
         // Whether more follows is known only once a read has said so.
         while (end == buffer_.size() && !eof_ && !Fill()) {

@@ -120,6 +120,7 @@ private:
     std::size_t begin_ = 0, end_ = 0;  // the current segment in buffer_
     PreferenceReading reading_;
     std::size_t firstLine_ = 1;
+    std::size_t lineEnds_ = 0;  // in the current segment
     bool fileStart_ = true;
     bool stopped_ = false;        // a NUL has ended the reading
     bool stoppedBefore_ = false;  // before the current segment
