@@ -171,24 +171,51 @@ std::vector<PreferenceFile> ReadPreferenceFolder(FileSystem& files, Directory& d
     return found;
 }
 
-// What identifies a statement that is neither Velmora's override nor one of its null
-// preferences, as Firefox reads it.
-std::vector<std::string> OthersOf(const PreferenceReading& reading) {
-    std::vector<std::string> others;
-    for (const auto& s : reading.statements) {
-        if (s.name == kOverrideName) continue;
-        if (s.value == "null" && std::find(kNullPreferenceLines.begin(), kNullPreferenceLines.end(),
-                                           "pref(\"" + s.name + "\", \"null\");") != kNullPreferenceLines.end())
-            continue;
-        others.push_back(std::to_string(static_cast<int>(s.specifier)) + '\0' + s.name + '\0' +
-                         std::to_string(static_cast<int>(s.type)) + '\0' + s.value + '\0' + std::to_string(s.number) +
-                         (s.boolean ? "t" : "f") + (s.sticky ? "s" : "-") + (s.locked ? "l" : "-"));
+// A statement Velmora writes itself: the override, or one of its null preferences.
+bool IsVelmorasOwn(const PreferenceStatement& s) {
+    if (s.name == kOverrideName) return true;
+    return s.value == "null" && std::find(kNullPreferenceLines.begin(), kNullPreferenceLines.end(),
+                                          "pref(\"" + s.name + "\", \"null\");") != kNullPreferenceLines.end();
+}
+
+bool ReadAlike(const PreferenceStatement& a, const PreferenceStatement& b) {
+    return a.specifier == b.specifier && a.name == b.name && a.type == b.type && a.value == b.value &&
+           a.number == b.number && a.boolean == b.boolean && a.sticky == b.sticky && a.locked == b.locked;
+}
+
+// The line (from the reading's start) of the first statement, Velmora's own aside, that Firefox
+// reads otherwise in `now` than in `old`, or that only one of them holds; nothing when every
+// other statement reads alike.
+std::optional<std::size_t> FirstOtherChanged(const PreferenceReading& old, const PreferenceReading& now) {
+    auto a = old.statements.begin(), b = now.statements.begin();
+    for (;; ++a, ++b) {
+        while (a != old.statements.end() && IsVelmorasOwn(*a)) ++a;
+        while (b != now.statements.end() && IsVelmorasOwn(*b)) ++b;
+        if (a == old.statements.end()) {
+            if (b == now.statements.end()) return std::nullopt;
+            return b->line;
+        }
+        if (b == now.statements.end() || !ReadAlike(*a, *b)) return a->line;
     }
-    return others;
 }
 
 bool HasOpenError(const PreferenceReading& reading) {
     return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
+}
+
+// Whether no statement read from `bytes` goes on past a line end.
+bool EachStatementOnOneLine(std::string_view bytes, const PreferenceReading& reading) {
+    return std::none_of(reading.statements.begin(), reading.statements.end(), [&](const PreferenceStatement& s) {
+        const std::string_view text = bytes.substr(s.begin, s.end - s.begin);
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    });
+}
+
+// The offset of the last `part` in `bytes`; npos when there is none.
+std::size_t LastOf(std::string_view bytes, std::string_view part) {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t at = bytes.find(part); at != std::string_view::npos; at = bytes.find(part, at + 1)) last = at;
+    return last;
 }
 
 const char kNothingChanged[] = " Ничего не изменено.";
@@ -263,97 +290,120 @@ void InReadingOrderWithDefaults(const std::vector<PreferenceFile>& others, Defau
     }
 }
 
-// Why Firefox would not use exactly `expected` once Apply has written `overrideLine` into
-// firefox.js (read a segment at a time), with the other files of defaults\pref; nothing when it
-// would. `firefox36` asks the same of Firefox up to 3.6.
-std::optional<Text> ApplyRefusal(InputFile& defaults, std::string_view overrideLine,
-                                 const std::vector<PreferenceFile>& others, const std::string& expected,
-                                 bool firefox36) {
-    OverrideResolver resolver, resolver36;
-    Firefox36Reading old;
-    std::optional<Text> refusal;
-    std::optional<std::size_t> openLine, nulLine, oldStopLine;
-    std::size_t fed36 = 0;
-    auto feed36 = [&](std::string_view bytes, std::size_t firstLine) {
-        if (!firefox36) return;
-        const bool stoppedBefore = old.StoppedAt().has_value();
-        old.Feed(bytes);
-        for (const auto& statement : old.TakeStatements()) resolver36.Feed(statement, "firefox.js", firstLine);
-        if (!stoppedBefore && old.StoppedAt())
-            oldStopLine = firstLine + LineOf(bytes, *old.StoppedAt() - fed36) - 1;
-        fed36 += bytes.size();
-    };
-    auto readDefaults = [&] {
-        bool replaced = false;
-        ForEachSegment(defaults, [&](const Segment& segment) {
-            std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
-            if (segment.last && !replaced) after += AddedLines(overrideLine);
-            feed36(after, segment.firstLine);
-            if (refusal) return;
-            if (segment.stopped) {
-                if (after.find(overrideLine) != std::string::npos && !nulLine) nulLine = segment.firstLine;
-                return;
-            }
-            const PreferenceReading now = ReadPreferences(after, segment.first);
-            if (OthersOf(*segment.reading) != OthersOf(now) || (!segment.last && HasOpenError(now))) {
-                refusal = OthersChangedMessage(segment.firstLine);
-                return;
-            }
-            for (const auto& statement : now.statements)
-                resolver.Feed(statement, "firefox.js", segment.firstLine + statement.line - 1);
-            const std::size_t written = after.rfind(overrideLine);
-            if (written == std::string::npos) return;
-            if (now.stop <= written) {
-                nulLine = segment.firstLine + LineOf(after, now.stop) - 1;
-                return;
-            }
-            for (const auto& error : now.errors)
-                if (error.begin <= written && error.end > written) openLine = segment.firstLine + error.line - 1;
-        });
-    };
-    std::optional<std::pair<Text, std::size_t>> earlierSetter;  // a file read before firefox.js that names it
-    bool defaultsRead = false;
-    InReadingOrderWithDefaults(
-        others,
-        [&] {
-            readDefaults();
-            defaultsRead = true;
-        },
-        [&](const PreferenceFile& file) {
-            for (const auto& statement : ReadPreferences(file.bytes).statements) {
-                resolver.Feed(statement, file.name, statement.line);
-                if (!defaultsRead && !earlierSetter && statement.name == kOverrideName &&
-                    statement.specifier != PreferenceSpecifier::UserPref)
-                    earlierSetter = std::make_pair(file.name, statement.line);
-            }
-            if (firefox36)
-                for (const auto& statement : ReadPreferencesAsFirefox36(file.bytes).statements)
-                    resolver36.Feed(statement, file.name, statement.line);
-        });
-    if (refusal) return refusal;
+// What Firefox will make of defaults\pref once Apply has written `overrideLine` into firefox.js:
+// told the files in Firefox's reading order, firefox.js a segment at a time with each segment's
+// new bytes, as they are written. `firefox36` asks the same of Firefox up to 3.6.
+class NewDefaultsCheck {
+public:
+    NewDefaultsCheck(std::string_view overrideLine, bool firefox36)
+        : overrideLine_(overrideLine), firefox36_(firefox36) {}
 
-    const std::optional<OverrideSetting> setting = resolver.Result();
-    if (!setting || setting->value != expected || !IsDefaultsFileName(setting->file)) {
-        if (setting && !IsDefaultsFileName(setting->file)) return OtherFileMessage(setting->file, setting->line);
-        if (nulLine)
-            return "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
-                   LineText(*nulLine) + "." + kNothingChanged;
-        if (openLine)
-            return "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " + LineText(*openLine) +
-                   " не закрыта." + kNothingChanged;
-        // Another file made the preference a number or a boolean, or locked it, before firefox.js.
-        if (earlierSetter) return OtherFileMessage(earlierSetter->first, earlierSetter->second);
-        return Text("Firefox не прочтёт новый User-Agent из файла «firefox.js».") + kNothingChanged;
+    void Other(const PreferenceFile& file) {
+        for (const auto& statement : ReadPreferences(file.bytes).statements) {
+            resolver_.Feed(statement, file.name, statement.line);
+            if (!defaultsRead_ && !earlierSetter_ && statement.name == kOverrideName &&
+                statement.specifier != PreferenceSpecifier::UserPref)
+                earlierSetter_ = std::make_pair(file.name, statement.line);
+        }
+        if (firefox36_)
+            for (const auto& statement : ReadPreferencesAsFirefox36(file.bytes).statements)
+                resolver36_.Feed(statement, file.name, statement.line);
     }
-    if (firefox36) {
-        old.Finish();
-        const auto oldSetting = resolver36.Result();
-        if (!oldSetting || oldSetting->value != expected)
-            return "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " +
-                   LineText(oldStopLine.value_or(oldSetting ? oldSetting->line : 1)) + ")." + kNothingChanged;
+
+    // `written`: the override line is among the segment's new bytes.
+    void Defaults(const Segment& segment, std::string_view after, bool written) {
+        defaultsRead_ = true;
+        Feed36(after, segment.firstLine);
+        if (refusal_) return;
+        if (segment.stopped) {
+            if (written) writtenAfterNul_ = true;
+            return;
+        }
+        if (!written && EachStatementOnOneLine(segment.old, *segment.reading)) {
+            // The rewrite changed nothing but line ends, which are spaces between tokens and end
+            // // and # comments alike: only a string that holds one reads otherwise, and no
+            // statement here holds one. Firefox reads the new bytes as it read the old.
+            const PreferenceReading& old = *segment.reading;
+            if (old.stop < segment.old.size()) nulLine_ = segment.firstLine + LineOf(segment.old, old.stop) - 1;
+            return;
+        }
+        const PreferenceReading now = ReadPreferences(after, segment.first);
+        if (const auto changed = FirstOtherChanged(*segment.reading, now)) {
+            refusal_ = OthersChangedMessage(segment.firstLine + *changed - 1);
+            return;
+        }
+        if (!segment.last && HasOpenError(now)) {
+            refusal_ = OthersChangedMessage(segment.firstLine);
+            return;
+        }
+        for (const auto& statement : now.statements)
+            resolver_.Feed(statement, "firefox.js", segment.firstLine + statement.line - 1);
+        if (now.stop < after.size()) nulLine_ = segment.firstLine + LineOf(after, now.stop) - 1;
+        if (!written) return;
+        const std::size_t at = LastOf(after, overrideLine_);
+        if (now.stop <= at) {
+            writtenAfterNul_ = true;
+            return;
+        }
+        for (const auto& error : now.errors)
+            if (error.begin <= at && error.end > at) openLine_ = segment.firstLine + error.line - 1;
     }
-    return std::nullopt;
-}
+
+    // Why Firefox would not use exactly `expected`; nothing when it would.
+    std::optional<Text> Refusal(const std::string& expected) {
+        if (refusal_) return refusal_;
+        const std::optional<OverrideSetting> setting = resolver_.Result();
+        if (!setting || setting->value != expected || !IsDefaultsFileName(setting->file)) {
+            if (setting && !IsDefaultsFileName(setting->file)) return OtherFileMessage(setting->file, setting->line);
+            if (writtenAfterNul_ && nulLine_)
+                return "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
+                       LineText(*nulLine_) + "." + kNothingChanged;
+            if (openLine_)
+                return "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " +
+                       LineText(*openLine_) + " не закрыта." + kNothingChanged;
+            // Another file made the preference a number or a boolean, or locked it, before firefox.js.
+            if (earlierSetter_) return OtherFileMessage(earlierSetter_->first, earlierSetter_->second);
+            return Text("Firefox не прочтёт новый User-Agent из файла «firefox.js».") + kNothingChanged;
+        }
+        if (firefox36_) {
+            old36_.Finish();
+            const auto oldSetting = resolver36_.Result();
+            if (!oldSetting || oldSetting->value != expected)
+                return "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " +
+                       LineText(stop36Line_.value_or(oldSetting ? oldSetting->line : 1)) + ")." + kNothingChanged;
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Feed36(std::string_view bytes, std::size_t firstLine) {
+        if (!firefox36_) return;
+        const bool stoppedBefore = old36_.StoppedAt().has_value();
+        old36_.Feed(bytes);
+        for (const auto& statement : old36_.TakeStatements()) {
+            // Only the override's statements need their lines.
+            if (statement.name != kOverrideName) continue;
+            const std::size_t line =
+                statement.begin >= fed36_ ? firstLine + LineOf(bytes, statement.begin - fed36_) - 1 : firstLine;
+            resolver36_.Feed(statement, "firefox.js", line);
+        }
+        if (!stoppedBefore && old36_.StoppedAt())
+            stop36Line_ = firstLine + LineOf(bytes, *old36_.StoppedAt() - fed36_) - 1;
+        fed36_ += bytes.size();
+    }
+
+    std::string_view overrideLine_;
+    bool firefox36_;
+    OverrideResolver resolver_, resolver36_;
+    Firefox36Reading old36_;
+    std::size_t fed36_ = 0;
+    std::optional<std::size_t> stop36Line_;
+    std::optional<Text> refusal_;
+    std::optional<std::size_t> openLine_, nulLine_;
+    bool writtenAfterNul_ = false;
+    std::optional<std::pair<Text, std::size_t>> earlierSetter_;  // a file read before firefox.js that names it
+    bool defaultsRead_ = false;
+};
 
 // Writes firefox.js anew into `output`, each segment as `change` makes it. A segment is often a
 // single line, so the new bytes are gathered and go to the file in writes of at least
@@ -423,24 +473,34 @@ void ApplyFirefoxIdentity(FirefoxPage& page, FileSystem& files, Directory& direc
     const std::unique_ptr<ReplacementFile> output = CreateTemporaryFile(files, dialogs, folder);
     if (!output) return;
     const std::vector<PreferenceFile> others = ReadPreferenceFolder(files, directory, folder);
-    // The new file is read as Firefox reads it before a byte of it is written. firefox.js stays
-    // open from then on, so that no other program changes it before it is copied.
-    const std::unique_ptr<InputFile> checked = OpenDefaults(*output, defaultsExists);
+    // firefox.js is read once, and stays open until its copy is complete, so that no other
+    // program changes it in between.
+    const std::unique_ptr<InputFile> input = OpenDefaults(*output, defaultsExists);
     // Firefox 4.0 and later keep their own defaults in omni.ja (omni.jar before 10.0); without
     // either the installation may be one whose reader stopped at a file's first error.
     const bool firefox36 = !files.FileExists(folder + "omni.ja") && !files.FileExists(folder + "omni.jar");
-    if (const auto refusal = ApplyRefusal(*checked, overrideLine, others, expected, firefox36))
-        return dialogs.ShowMessage(*refusal);
-
-    const std::unique_ptr<InputFile> input = OpenDefaults(*output, defaultsExists);
-    bool replaced = false;
-    WriteSegments(*input, *output, [&](const Segment& segment) {
-        std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, replaced);
-        if (segment.last && !replaced) after += AddedLines(overrideLine);
-        return after;
-    });
+    // The new file is read as Firefox will read it while it is written; a refusal drops it with
+    // the temporary file, and the defaults file stays as it was.
+    NewDefaultsCheck check(overrideLine, firefox36);
+    InReadingOrderWithDefaults(
+        others,
+        [&] {
+            bool replaced = false;
+            WriteSegments(*input, *output, [&](const Segment& segment) {
+                bool written = false;
+                std::string after = RewriteSegment(segment.old, *segment.reading, overrideLine, written);
+                replaced = replaced || written;
+                if (segment.last && !replaced) {
+                    after += AddedLines(overrideLine);
+                    written = true;
+                }
+                check.Defaults(segment, after, written);
+                return after;
+            });
+        },
+        [&](const PreferenceFile& file) { check.Other(file); });
     input->Close();
-    checked->Close();
+    if (const auto refusal = check.Refusal(expected)) return dialogs.ShowMessage(*refusal);
     output->Close();
     // Only whole: a refusal leaves the defaults file as it was.
     if (!output->PutInPlace()) return dialogs.ShowMessage(MovedElsewhereMessage(defaultsFile));
@@ -479,7 +539,9 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
             const bool overrideLeft = std::any_of(now.statements.begin(), now.statements.end(), [](const auto& s) {
                 return s.name == kOverrideName && s.specifier != PreferenceSpecifier::UserPref;
             });
-            if (OthersOf(*segment.reading) != OthersOf(now) || overrideLeft || (!segment.last && HasOpenError(now)))
+            if (const auto changed = FirstOtherChanged(*segment.reading, now))
+                changedLine = segment.firstLine + *changed - 1;
+            else if (overrideLeft || (!segment.last && HasOpenError(now)))
                 changedLine = segment.firstLine;
         });
         input->Close();

@@ -27,6 +27,15 @@ std::vector<Line> SplitLines(std::string_view bytes) {
     return lines;
 }
 
+// The line that holds the byte at `at`.
+Line LineAround(std::string_view bytes, std::size_t at) {
+    const std::size_t before = bytes.find_last_of("\r\n", at);
+    const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) return {begin, bytes.size(), bytes.size()};
+    return {begin, end, end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1)};
+}
+
 bool Overlaps(std::size_t begin, std::size_t end, const Line& line) { return begin < line.end && end > line.begin; }
 bool Within(std::size_t begin, std::size_t end, const Line& line) { return begin >= line.begin && end <= line.end; }
 
@@ -111,12 +120,12 @@ RemovedStatements RemoveOverrideStatements(std::string_view old) {
 
 std::string RewriteSegment(std::string_view old, const PreferenceReading& reading, std::string_view overrideLine,
                            bool& replaced) {
-    const std::vector<Line> lines = SplitLines(old);
     std::vector<Edit> edits;
     std::vector<bool> handled(reading.statements.size(), false);
 
-    for (const Line& line : lines) {
-        if (old.substr(line.begin, line.end - line.begin).find(kOverrideKey) == std::string_view::npos) continue;
+    for (std::size_t key = old.find(kOverrideKey); key != std::string_view::npos;) {
+        const Line line = LineAround(old, key);
+        key = old.find(kOverrideKey, line.next);
         if (MayReplaceWhole(old, line, reading)) {
             edits.push_back({line.begin, line.end});
             for (std::size_t i = 0; i < reading.statements.size(); ++i)
@@ -136,7 +145,8 @@ std::string RewriteSegment(std::string_view old, const PreferenceReading& readin
     bool atLineStart = true;
     std::size_t next = 0;  // the next edit
     for (std::size_t at = 0; at < old.size();) {
-        if (next < edits.size() && edits[next].begin == at) {
+        const std::size_t edit = next < edits.size() ? edits[next].begin : old.size();
+        if (at == edit) {
             out += overrideLine;
             atLineStart = false;
             at = edits[next++].end;
@@ -148,8 +158,12 @@ std::string RewriteSegment(std::string_view old, const PreferenceReading& readin
             atLineStart = true;
             continue;
         }
-        out += old[at++];
+        // The bytes up to the line's end or the next edit, as they are.
+        std::size_t end = at;
+        while (end < edit && old[end] != '\r' && old[end] != '\n') ++end;
+        out.append(old.substr(at, end - at));
         atLineStart = false;
+        at = end;
     }
     if (!atLineStart) out += "\r\n";
     if (!edits.empty()) replaced = true;

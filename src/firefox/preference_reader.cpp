@@ -20,27 +20,26 @@ std::optional<unsigned> HexDigit(unsigned char c) {
     return std::nullopt;
 }
 
-// The line of each offset: 1 + the line ends (CR LF, lone LF, lone CR) before it.
-class LineIndex {
-public:
-    explicit LineIndex(std::string_view bytes) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-                ends_.push_back(i);
-        }
-    }
-    std::size_t LineOf(std::size_t offset) const {
-        return 1 + static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
-    }
+// Whether the byte at `at` ends a line: an LF, or a CR that no LF follows.
+bool EndsLine(std::string_view bytes, std::size_t at) {
+    return bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'));
+}
 
-private:
-    std::vector<std::size_t> ends_;  // the offset of each line end's last byte
-};
+// Sets the line of each item, given in the order of their first bytes: 1 + the line ends (CR LF,
+// lone LF, lone CR) before it.
+template <typename Items>
+void NumberInOrder(std::string_view bytes, Items& items) {
+    std::size_t line = 1, at = 0;
+    for (auto& item : items) {
+        for (const std::size_t until = std::min(item.begin, bytes.size()); at < until; ++at)
+            if (EndsLine(bytes, at)) ++line;
+        item.line = line;
+    }
+}
 
 void NumberLines(std::string_view bytes, PreferenceReading& reading) {
-    const LineIndex lines(bytes);
-    for (auto& statement : reading.statements) statement.line = lines.LineOf(statement.begin);
-    for (auto& error : reading.errors) error.line = lines.LineOf(error.begin);
+    NumberInOrder(bytes, reading.statements);
+    NumberInOrder(bytes, reading.errors);
 }
 
 // ---- The current reader: tokens, and statements made of them ----
@@ -357,7 +356,12 @@ private:
                 break;
             }
             if (c != '\\') {
-                text += static_cast<char>(c);
+                // The characters up to the closing quote, an escape or a NUL, at once.
+                const std::size_t begin = at_ - 1;
+                while (at_ < bytes_.size() && bytes_[at_] != static_cast<char>(quote) && bytes_[at_] != '\\' &&
+                       bytes_[at_] != '\0')
+                    ++at_;
+                text.append(bytes_.substr(begin, at_ - begin));
                 continue;
             }
             const unsigned char e = Get();
@@ -475,7 +479,11 @@ public:
                     } else if (c == quote) {
                         state = next;
                     } else {
-                        put(c);
+                        // The characters up to the closing quote or an escape, at once.
+                        std::size_t end = at + 1;
+                        while (end < bytes.size() && bytes[end] != quote && bytes[end] != '\\') ++end;
+                        (inValue ? value : name).append(bytes.substr(at, end - at));
+                        at = end - 1;
                     }
                     break;
                 case State::UntilName:
@@ -754,7 +762,7 @@ std::size_t PreferenceSegments::LineEndFrom(std::size_t from) const {
 bool PreferenceSegments::Next() {
     if (last_) return false;
     if (end_ > begin_) {
-        firstLine_ += LineOf(Bytes(), end_ - begin_) - 1;
+        firstLine_ += lineEnds_;
         begin_ = end_;
         fileStart_ = false;
     }
@@ -764,6 +772,7 @@ bool PreferenceSegments::Next() {
         begin_ = end_ = 0;
     }
     std::size_t scan = begin_, checked = 0;
+    lineEnds_ = 0;
     for (;;) {
         std::size_t end = LineEndFrom(scan);
         if (end == std::string::npos) {
@@ -771,6 +780,8 @@ bool PreferenceSegments::Next() {
             if (buffer_.size() == begin_) return false;
             end = buffer_.size();
             last_ = true;
+        } else {
+            ++lineEnds_;
         }
         // Whether more follows is known only once a read has said so.
         while (end == buffer_.size() && !eof_ && !Fill()) {
@@ -780,12 +791,15 @@ bool PreferenceSegments::Next() {
         if (stopped_) {
             reading_ = {};
             end_ = end;
+            stoppedBefore_ = true;
             return true;
         }
-        // Each line alone first; a segment still open is read again only once it has doubled,
-        // so that a long one costs reads of the file's size, not its square.
+        // Lines are gathered up to kGather bytes before they are read; a segment still open is
+        // read again only once it has doubled, so that a long one costs reads of the file's
+        // size, not its square.
+        constexpr std::size_t kGather = 16 * 1024;
         const std::size_t size = end - begin_;
-        if (!last_ && size < 2 * checked) continue;
+        if (!last_ && size < std::max(2 * checked, kGather)) continue;
         reading_ = ReadPreferences(std::string_view(buffer_).substr(begin_, size), fileStart_);
         checked = size;
         const bool open = std::any_of(reading_.errors.begin(), reading_.errors.end(),
@@ -849,7 +863,12 @@ std::optional<OverrideSetting> OverrideFirefoxUses(const std::vector<PreferenceF
     return resolver.Result();
 }
 
-std::size_t LineOf(std::string_view bytes, std::size_t offset) { return LineIndex(bytes).LineOf(offset); }
+std::size_t LineOf(std::string_view bytes, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t at = 0, until = std::min(offset, bytes.size()); at < until; ++at)
+        if (EndsLine(bytes, at)) ++line;
+    return line;
+}
 
 Text PreferenceText(std::string_view bytes) {
     // UTF-8 as a browser decodes it: each maximal part of a broken sequence becomes one U+FFFD.

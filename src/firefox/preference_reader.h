@@ -92,7 +92,8 @@ private:
 // A file cut into segments for reading it in memory that follows its longest statement rather
 // than its size: each segment is whole lines, line ends included, from a point where Firefox is
 // between statements to the next such point at a line end (or the file's end), so that reading
-// the segments one by one gives what reading the file whole gives. After a NUL that stops the
+// the segments one by one gives what reading the file whole gives. A segment gathers lines up to
+// a few KiB, or more when a statement or comment goes on past them. After a NUL that stops the
 // reading, the rest comes line by line, and none of it is read. Failures of the file come through
 // as its IoError.
 class PreferenceSegments {
@@ -105,7 +106,7 @@ public:
     // segment's start.
     const PreferenceReading& Reading() const { return reading_; }
     std::size_t FirstLine() const { return firstLine_; }  // the file's line where it begins
-    bool Stopped() const { return stopped_; }              // a NUL before it ended the reading
+    bool Stopped() const { return stoppedBefore_; }        // a NUL before it ended the reading
     bool Last() const { return last_; }
 
 private:
@@ -119,8 +120,10 @@ private:
     std::size_t begin_ = 0, end_ = 0;  // the current segment in buffer_
     PreferenceReading reading_;
     std::size_t firstLine_ = 1;
+    std::size_t lineEnds_ = 0;  // in the current segment
     bool fileStart_ = true;
-    bool stopped_ = false;
+    bool stopped_ = false;        // a NUL has ended the reading
+    bool stoppedBefore_ = false;  // before the current segment
     bool eof_ = false;
     bool last_ = false;
 };

@@ -404,15 +404,9 @@ TEST_F(FirefoxIdentity, TheErrorBoxNamesTheCause) {
     }
 }
 
-}  // namespace
-}  // namespace velmora::testing
-
-namespace velmora::testing {
-namespace {
-
-// Apply reads the new firefox.js with the other files of defaults\pref as Firefox does before it
-// writes: where Firefox would not use exactly the chosen text, nothing is written and one message
-// says why, naming the file and line.
+// Apply reads the new firefox.js with the other files of defaults\pref as Firefox does: where
+// Firefox would not use exactly the chosen text, the defaults file stays as it was, no temporary
+// file is left, and one message says why, naming the file and line.
 TEST(FirefoxApplyCheck, RefusesWhatFirefoxWouldNotReadAndWritesNothing) {
     const Text pref = kFolder + "\\defaults\\pref";
     const std::string set = "pref(\"general.useragent.override\", ";
@@ -476,6 +470,62 @@ TEST(FirefoxApplyCheck, RefusesWhatFirefoxWouldNotReadAndWritesNothing) {
             EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.name;
             for (const auto& [name, content] : c.files)
                 EXPECT_EQ(files.ContentOf(pref + "\\" + TextFromUtf16(name)), content) << c.name;
+            EXPECT_EQ(files.ContentOf(pref + "\\firefox.js.tmp"), std::nullopt) << c.name;
+        }
+        EXPECT_EQ(files.OpenHandles(), 0) << c.name;
+    }
+}
+
+// The line a refusal names is the line of what Firefox would read otherwise, also deep in a file
+// far larger than what is read at once; a statement that goes on past a line is read again
+// after the rewrite, which turns every line end into CR LF.
+TEST(FirefoxApplyCheck, NamesTheLineOfTheTroubleDeepInALargeFile) {
+    const Text pref = kFolder + "\\defaults\\pref";
+    std::string filler;
+    constexpr std::size_t kFillerLines = 3000;
+    for (std::size_t n = 0; n < kFillerLines; ++n) filler += "pref(\"filler." + std::to_string(n) + "\", " + std::to_string(n) + ");\n";
+    ASSERT_GT(filler.size(), 64u * 1024);
+    const Text line = std::to_string(kFillerLines + 1), unchanged = " Ничего не изменено.";
+    struct Case {
+        const char* name;
+        std::string tail;  // after the filler
+        bool omni;
+        Text message;  // empty: written, and the success message
+    };
+    const Case cases[] = {
+        {"a string holding a raw LF would hold CR LF", "pref(\"a\", \"x\ny\");\n", true,
+         "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + line + ")." + unchanged},
+        {"a lone CR in a string", "pref(\"a\", \"x\ry\");\n", true,
+         "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + line + ")." + unchanged},
+        {"a string holding CR LF reads as it did", "pref(\"a\", \"x\r\ny\");\n", true, ""},
+        {"a statement over two lines reads as it did", "pref(\"a\",\n  \"x\");\n", true, ""},
+        {"a NUL", std::string("pref(\"a\", 1);\n\0\n", 16), true,
+         "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
+             std::to_string(kFillerLines + 2) + "." + unchanged},
+        {"a string left open", "pref(\"b\", \"open);\n", true,
+         "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " + line + " не закрыта." +
+             unchanged},
+        {"an attribute that stops Firefox 3.6", "pref(\"a\", 1, locked);\n", false,
+         "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " + line + ")." + unchanged},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem files;
+        MemoryDirectory directory;
+        files.AddFolder(pref);
+        directory.AddFolder(pref);
+        if (c.omni) files.AddFile(kFolder + "\\omni.ja", "PK");
+        const std::string content = filler + c.tail;
+        files.AddFile(pref + "\\firefox.js", content);
+        directory.AddFile(pref, u"firefox.js", content);
+        test::FakeTextBox edit1{kFolder}, ffua{"Mozilla/5.0"}, ffos{"Windows XP"}, ffbr{"MSIE 6.0"};
+        FirefoxPage page{edit1, ffua, ffos, ffbr};
+        test::RecordingDialogs dialogs;
+        ApplyFirefoxIdentity(page, files, directory, dialogs);
+        if (c.message.empty()) {
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess}) << c.name;
+        } else {
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.name;
+            EXPECT_TRUE(files.ContentOf(pref + "\\firefox.js") == content) << c.name;
             EXPECT_EQ(files.ContentOf(pref + "\\firefox.js.tmp"), std::nullopt) << c.name;
         }
         EXPECT_EQ(files.OpenHandles(), 0) << c.name;
