@@ -296,7 +296,7 @@ void InReadingOrderWithDefaults(const std::vector<PreferenceFile>& others, Defau
 class NewDefaultsCheck {
 public:
     NewDefaultsCheck(std::string_view overrideLine, bool firefox36)
-        : overrideLine_(overrideLine), firefox36_(firefox36) {}
+        : overrideLine_(overrideLine), firefox36_(firefox36), old36_(kOverrideName) {}
 
     void Other(const PreferenceFile& file) {
         for (const auto& statement : ReadPreferences(file.bytes).statements) {
@@ -381,8 +381,6 @@ private:
         const bool stoppedBefore = old36_.StoppedAt().has_value();
         old36_.Feed(bytes);
         for (const auto& statement : old36_.TakeStatements()) {
-            // Only the override's statements need their lines.
-            if (statement.name != kOverrideName) continue;
             const std::size_t line =
                 statement.begin >= fed36_ ? firstLine + LineOf(bytes, statement.begin - fed36_) - 1 : firstLine;
             resolver36_.Feed(statement, "firefox.js", line);

@@ -427,6 +427,9 @@ private:
 
 class Firefox36Machine {
 public:
+    Firefox36Machine() = default;
+    explicit Firefox36Machine(std::string_view only) : only_(only) {}
+
     // Reads the next bytes of the file; false once it has stopped at an error.
     bool Feed(std::string_view bytes) {
         if (stopped_) return false;
@@ -529,17 +532,21 @@ public:
                             fail(at);
                             return false;
                         }
-                        PreferenceStatement statement;
-                        statement.specifier = user ? PreferenceSpecifier::UserPref : PreferenceSpecifier::Pref;
                         // Names and values are C strings: a NUL ends each.
-                        statement.name = name.substr(0, name.find('\0'));
-                        statement.type = type;
-                        if (type == PreferenceType::String) statement.value = value.substr(0, value.find('\0'));
-                        if (type == PreferenceType::Bool) statement.boolean = value == "true";
-                        if (type == PreferenceType::Int) statement.number = static_cast<std::int32_t>(std::atol(integer.c_str()));
-                        statement.begin = begin;
-                        statement.end = base + at + 1;
-                        reading_.statements.push_back(std::move(statement));
+                        const std::string_view named = std::string_view(name).substr(0, name.find('\0'));
+                        if (!only_ || named == *only_) {
+                            PreferenceStatement statement;
+                            statement.specifier = user ? PreferenceSpecifier::UserPref : PreferenceSpecifier::Pref;
+                            statement.name = named;
+                            statement.type = type;
+                            if (type == PreferenceType::String) statement.value = value.substr(0, value.find('\0'));
+                            if (type == PreferenceType::Bool) statement.boolean = value == "true";
+                            if (type == PreferenceType::Int)
+                                statement.number = static_cast<std::int32_t>(std::atol(integer.c_str()));
+                            statement.begin = begin;
+                            statement.end = base + at + 1;
+                            reading_.statements.push_back(std::move(statement));
+                        }
                         state = State::Init;
                     } else if (!space) {
                         fail(at);
@@ -704,6 +711,7 @@ private:
         UntilEol,
     };
 
+    std::optional<std::string> only_;  // the one name whose statements are kept
     PreferenceReading reading_;
     std::size_t base_ = 0;  // the offset of the next byte fed
     bool stopped_ = false;
@@ -729,7 +737,7 @@ PreferenceReading ReadPreferences(std::string_view bytes, bool fileStart) {
     return CurrentReader(bytes, fileStart).Read();
 }
 
-Firefox36Reading::Firefox36Reading() : machine_(std::make_unique<Firefox36Machine>()) {}
+Firefox36Reading::Firefox36Reading(std::string_view name) : machine_(std::make_unique<Firefox36Machine>(name)) {}
 Firefox36Reading::~Firefox36Reading() = default;
 void Firefox36Reading::Feed(std::string_view bytes) { machine_->Feed(bytes); }
 std::vector<PreferenceStatement> Firefox36Reading::TakeStatements() { return machine_->TakeStatements(); }

@@ -69,16 +69,18 @@ struct PreferenceReading {
 PreferenceReading ReadPreferences(std::string_view bytes, bool fileStart = true);
 PreferenceReading ReadPreferencesAsFirefox36(std::string_view bytes);
 
-// Firefox 3.6's reader fed a file piece by piece, in memory that follows its longest statement.
+// Firefox 3.6's reader fed a file piece by piece, in memory that follows its longest statement,
+// keeping the statements that name `name` (the others are read, and then go).
 class Firefox36Machine;
 class Firefox36Reading {
 public:
-    Firefox36Reading();
+    explicit Firefox36Reading(std::string_view name);
     ~Firefox36Reading();
     Firefox36Reading(const Firefox36Reading&) = delete;
     Firefox36Reading& operator=(const Firefox36Reading&) = delete;
     void Feed(std::string_view bytes);
-    // The statements read since the last call (offsets from the file's start; lines unnumbered).
+    // The statements of that name read since the last call (offsets from the file's start; lines
+    // unnumbered).
     std::vector<PreferenceStatement> TakeStatements();
     // Where it stopped at an error, once it has; offsets from the first byte fed.
     std::optional<std::size_t> StoppedAt() const;
