@@ -181,10 +181,11 @@ std::string RemoveFromSegment(std::string_view old, const PreferenceReading& rea
         const std::string_view text = old.substr(line.begin, line.end - line.begin);
         const bool nullLine =
             std::find(kNullPreferenceLines.begin(), kNullPreferenceLines.end(), text) != kNullPreferenceLines.end();
-        const bool read = std::any_of(reading.statements.begin(), reading.statements.end(), [&](const auto& s) {
-            return s.begin == line.begin && s.end == line.end;
-        });
-        if (nullLine && read) remove(line.begin, line.next);
+        // Only a null preference line that Firefox reads as the statement it spells goes.
+        if (nullLine && std::any_of(reading.statements.begin(), reading.statements.end(), [&](const auto& s) {
+                return s.begin == line.begin && s.end == line.end;
+            }))
+            remove(line.begin, line.next);
         // An override line as Velmora writes it after a NUL, where Firefox since 4.0 stops
         // reading and Firefox 3.6 does not.
         if (line.begin < reading.stop || text.find(kOverrideKey) == std::string_view::npos) continue;
