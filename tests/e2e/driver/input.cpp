@@ -52,7 +52,24 @@ void Send(std::vector<INPUT>& inputs) {
     if (sent != inputs.size()) RaiseLastError("SendInput");
 }
 
+// Wine's kernel32 has this export; Windows' has not.
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
+
 bool IsShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+// Whether Wine's X11 driver reports the keyboard's state to the program under the pointer when
+// the pointer is placed at `point` (see PlacePointer). Not under Windows; not when the pointer
+// stays where it is; not while the program in front holds the pointer in a menu's loop or a move
+// or size loop, since Wine grabs the X pointer for those and the warp is refused; and not while
+// a Shift is already down, which could not show the report taken.
+bool KeyboardReportComes(POINT point) {
+    GUITHREADINFO front{};
+    front.cbSize = sizeof front;
+    if (GetGUIThreadInfo(0, &front) && (front.flags & (GUI_INMENUMODE | GUI_INMOVESIZE)) != 0) return false;
+    POINT now{};
+    if (!GetCursorPos(&now) || (now.x == point.x && now.y == point.y)) return false;
+    return UnderWine() && !IsShiftDown();
+}
 
 // Places the pointer, and returns once the program under it has taken the keyboard's state that
 // comes with the move. Under Wine, SetCursorPos grabs the X pointer, warps it and lets it go;
@@ -63,17 +80,10 @@ bool IsShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 // that handles it late, after the next key stroke's modifier went down, gets the rest of the
 // stroke without it (Alt+Space became a plain Space, and the window menu never opened). So a
 // Shift is held across the warp: once the desktop's key state shows it let go, the program has
-// handled the report, and every one before it. No report comes when the pointer stays where it
-// is, nor while the program in front holds the pointer in a menu's or a move or size loop (Wine
-// grabs it then, and the warp is refused); then there is nothing to wait for. A drag's moves
-// after its press are made inside the program's move or size loop, or just as it begins one, so
-// they never wait.
+// handled the report, and every one before it. A drag's moves after its press are made inside
+// the program's move or size loop, or just as it begins one, so they never wait.
 void PlacePointer(POINT point, bool waitForReport) {
-    POINT now{};
-    GUITHREADINFO front{};
-    front.cbSize = sizeof front;
-    const bool held = GetGUIThreadInfo(0, &front) && (front.flags & (GUI_INMENUMODE | GUI_INMOVESIZE)) != 0;
-    if (!waitForReport || held || !GetCursorPos(&now) || (now.x == point.x && now.y == point.y) || IsShiftDown()) {
+    if (!waitForReport || !KeyboardReportComes(point)) {
         if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
         return;
     }
