@@ -19,6 +19,8 @@ TEST(DriverInput, AClickWaitsForTheProgramToTakeTheKeyboardStateOfThePointersMov
     const Rect tab = tabs.TabRect(1);
     POINT point{tab.left + tab.width / 2, tab.top + tab.height / 2};
     ClientToScreen(tabs.Handle(), &point);
+    // A pointer that is already there (the last scenario's click) is not moved, and no report comes.
+    if (POINT now{}; GetCursorPos(&now) && now.x == point.x && now.y == point.y) point.x += 2;
     UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, app.MainWindow().ThreadId()));
     ASSERT_TRUE(thread);
     ASSERT_NE(SuspendThread(thread.get()), static_cast<DWORD>(-1));
