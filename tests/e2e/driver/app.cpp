@@ -123,6 +123,24 @@ std::string Velmora::DescribeWindows() const {
     return list;
 }
 
+std::string Velmora::DescribeInputState() const {
+    const Window main = FindTopLevel(VELMORA_FORM_CLASS);
+    if (!main) return "no main window";
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(main.ThreadId(), &info)) return "no input state of its thread";
+    std::string flags;
+    for (const auto& [flag, name] : {std::pair<DWORD, const char*>{GUI_INMENUMODE, " in-menu"},
+                                     {GUI_SYSTEMMENUMODE, " system-menu"}, {GUI_POPUPMENUMODE, " popup-menu"},
+                                     {GUI_INMOVESIZE, " move-size"}}) {
+        if (info.flags & flag) flags += name;
+    }
+    const auto name = [](HWND hwnd) { return hwnd ? Window(hwnd).Describe() : std::string("none"); };
+    return "its thread's input state: flags" + (flags.empty() ? std::string(" none") : flags) + ", active " +
+           name(info.hwndActive) + ", focus " + name(info.hwndFocus) + ", capture " + name(info.hwndCapture) +
+           ", menu owner " + name(info.hwndMenuOwner) + ", foreground " + name(GetForegroundWindow());
+}
+
 std::vector<Window> Velmora::TopLevelWindows() const { return TopLevelWindowsOf(processId_); }
 
 Window Velmora::FindTopLevel(const wchar_t* className) const {
@@ -237,14 +255,18 @@ Window Velmora::OpenWindowMenu() const {
     Window menu;
     // The menu opens, or the program has lost the foreground: then the menu was cancelled or
     // Alt+Space went elsewhere, and waiting longer would not bring it.
-    WaitUntil(
-        [&] {
-            menu = OpenMenu();
-            if (menu) return true;
-            RequireForegroundStaysWith(MainWindow(), "Alt+Space, before the window menu opened");
-            return false;
-        },
-        "the window menu to open");
+    try {
+        WaitUntil(
+            [&] {
+                menu = OpenMenu();
+                if (menu) return true;
+                RequireForegroundStaysWith(MainWindow(), "Alt+Space, before the window menu opened");
+                return false;
+            },
+            "the window menu to open");
+    } catch (const DriverError& error) {
+        throw DriverError(std::string(error.what()) + "; " + DescribeInputState() + "; " + DescribeWindows());
+    }
     // The menu takes keys once its own loop runs: until then a key stroke would be lost.
     Settle();
     return menu;

@@ -54,6 +54,8 @@ public:
     void WaitForFocusOn(int id, const std::string& what) const;
     std::vector<Window> TopLevelWindows() const;
     std::string DescribeWindows() const;  // for failure messages: each top-level window, or the exit code
+    // For failure messages: the menu mode, active, focus and capture windows of its thread.
+    std::string DescribeInputState() const;
 
     // ---- dialogs ----
     std::optional<Dialog> OpenDialog() const;  // the topmost visible dialog of the program

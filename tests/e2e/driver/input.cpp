@@ -47,12 +47,66 @@ INPUT UnicodeInput(wchar_t character, bool up) {
     return input;
 }
 
+void Send(std::vector<INPUT>& inputs) {
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size()) RaiseLastError("SendInput");
+}
+
+// Wine's kernel32 has this export; Windows' has not.
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
+
+bool IsShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+// Whether Wine's X11 driver reports the keyboard's state to the program under the pointer when
+// the pointer is placed at `point` (see PlacePointer). Not under Windows; not when the pointer
+// stays where it is; not while the program in front holds the pointer in a menu's loop or a move
+// or size loop, since Wine grabs the X pointer for those and the warp is refused; and not while
+// a Shift is already down, which could not show the report taken.
+bool KeyboardReportComes(POINT point) {
+    GUITHREADINFO front{};
+    front.cbSize = sizeof front;
+    if (GetGUIThreadInfo(0, &front) && (front.flags & (GUI_INMENUMODE | GUI_INMOVESIZE)) != 0) return false;
+    POINT now{};
+    if (!GetCursorPos(&now) || (now.x == point.x && now.y == point.y)) return false;
+    return UnderWine() && !IsShiftDown();
+}
+
+// Places the pointer, and returns once the program under it has taken the keyboard's state that
+// comes with the move. Under Wine, SetCursorPos grabs the X pointer, warps it and lets it go;
+// letting it go makes the X server tell the program whose window lies under the pointer that
+// the pointer entered it, and then the state of the X keyboard (EnterNotify, KeymapNotify).
+// Wine's X11 driver takes that state as the truth: a key that SendInput holds and the X keyboard
+// does not is let go in the desktop's key state when the program handles the report. A program
+// that handles it late, after the next key stroke's modifier went down, gets the rest of the
+// stroke without it (Alt+Space became a plain Space, and the window menu never opened). So a
+// Shift is held across the warp: once the desktop's key state shows it let go, the program has
+// handled the report, and every one before it. A drag's moves after its press are made inside
+// the program's move or size loop, or just as it begins one, so they never wait.
+void PlacePointer(POINT point, bool waitForReport) {
+    if (!waitForReport || !KeyboardReportComes(point)) {
+        if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
+        return;
+    }
+    std::vector<INPUT> hold{KeyInput(VK_SHIFT, false)};
+    std::vector<INPUT> release{KeyInput(VK_SHIFT, true)};
+    Send(hold);
+    try {
+        if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
+        WaitUntil([] { return !IsShiftDown(); },
+                  "the window under the pointer to take the keyboard's state that comes with its move");
+    } catch (...) {
+        Send(release);
+        throw;
+    }
+    Send(release);
+}
+
 // A pointer move to a screen point that the input itself carries. Under Wine the pointer that
 // SetCursorPos places is also moved by the X server's pointer events, which the program turns
 // into moves of its own when it gets to them: a button press that carries no position may land
 // where such a late move put the pointer, and a click on a tab was seen to miss it that way.
-INPUT PointerTo(POINT point) {
-    if (!SetCursorPos(point.x, point.y)) RaiseLastError("SetCursorPos");
+INPUT PointerTo(POINT point, bool waitForReport = true) {
+    PlacePointer(point, waitForReport);
     const LONG width = GetSystemMetrics(SM_CXSCREEN);
     const LONG height = GetSystemMetrics(SM_CYSCREEN);
     INPUT move{};
@@ -69,11 +123,6 @@ INPUT Button(DWORD flag) {
     button.type = INPUT_MOUSE;
     button.mi.dwFlags = flag;
     return button;
-}
-
-void Send(std::vector<INPUT>& inputs) {
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    if (sent != inputs.size()) RaiseLastError("SendInput");
 }
 
 constexpr std::array<std::pair<Modifiers, WORD>, 3> kModifierKeys{{
@@ -122,8 +171,8 @@ void DragAtScreen(POINT from, POINT to) {
     Send(press);
     for (int step = 1; step <= kSteps; ++step) {
         Sleep(10);
-        std::vector<INPUT> move{PointerTo(POINT{from.x + (to.x - from.x) * step / kSteps,
-                                                 from.y + (to.y - from.y) * step / kSteps})};
+        std::vector<INPUT> move{PointerTo(
+            POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps}, false)};
         Send(move);
     }
     std::vector<INPUT> release{Button(MOUSEEVENTF_LEFTUP)};
