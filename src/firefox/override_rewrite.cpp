@@ -53,6 +53,9 @@ struct Edit {
 // Whether the line rule may replace this line whole: nothing on it that Firefox reads but
 // override statements, nothing reaching past it, and no key inside a block comment.
 bool MayReplaceWhole(std::string_view bytes, const Line& line, const PreferenceReading& reading) {
+    // A NUL after the line's first byte ends Firefox's reading there; without it Firefox would
+    // read the lines after it.
+    if (line.begin < reading.stop && reading.stop < line.end) return false;
     for (const auto& statement : reading.statements)
         if (Overlaps(statement.begin, statement.end, line) &&
             (!NamesOverride(statement) || !Within(statement.begin, statement.end, line)))

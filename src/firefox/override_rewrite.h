@@ -14,8 +14,9 @@ namespace velmora {
 // each line ends in CR LF, and every other byte (Ctrl-Z and what follows it included) is kept.
 // A line holding kOverrideKey ("general.useragent.override" with its double quotes) is replaced
 // whole by `overrideLine` when it holds nothing else that Firefox reads: no other statement,
-// no statement or error that goes on past the line, no block comment reaching beyond it, and no
-// key inside a /* */ comment (so a // comment line holding the key becomes the override line).
+// no statement or error that goes on past the line, no block comment reaching beyond it, no
+// key inside a /* */ comment (so a // comment line holding the key becomes the override line),
+// and no NUL after its first byte where Firefox stops reading.
 // Otherwise only the override statements that begin on the line are replaced, each whole, by
 // `overrideLine`, and the rest of the line is kept; a line with none is kept as it is. Every
 // other override statement Firefox reads (an escaped or single-quoted name, one spanning lines)

@@ -499,6 +499,10 @@ TEST(FirefoxApplyCheck, NamesTheLineOfTheTroubleDeepInALargeFile) {
          "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + line + ")." + unchanged},
         {"a string holding CR LF reads as it did", "pref(\"a\", \"x\r\ny\");\n", true, ""},
         {"a statement over two lines reads as it did", "pref(\"a\",\n  \"x\");\n", true, ""},
+        // Firefox reads what comes before the NUL on its line, and nothing after it: the override
+        // is replaced there, and the NUL stays.
+        {"a NUL after the override on its line",
+         std::string("pref(\"general.useragent.override\", \"old\"); \0\npref(\"x\", 1);\n", 59), true, ""},
         {"a NUL", std::string("pref(\"a\", 1);\n\0\n", 16), true,
          "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
              std::to_string(kFillerLines + 2) + "." + unchanged},

@@ -72,6 +72,9 @@ const Case kApplyCases[] = {
      Crlf({"pref(\"General.useragent.override\", \"x\");"}) + kAdded},
     {"a key on a last line without line end matches", "// x\n\"general.useragent.override\"", Crlf({"// x", kOverride})},
     {"NUL and Windows-1251 bytes are copied", Bytes("\xca\xe2\x00\xff\n", 5), Bytes("\xca\xe2\x00\xff\r\n", 6) + kAdded},
+    {"a NUL after the override on its line stays, and the lines Firefox does not read after it",
+     Bytes("pref(\"general.useragent.override\", \"old\"); \0\npref(\"x\", 1);\n", 59),
+     Crlf({kOverride + Bytes(" \0", 2), "pref(\"x\", 1);"})},
     {"Ctrl-Z before a matching line: the line Firefox does not read is replaced",
      "// a\n\x1apref(\"general.useragent.override\", \"x\");\n", Crlf({"// a", kOverride})},
     // Changed: Firefox reads on after a Ctrl-Z (a stray byte to it), so every line after it stays.
