@@ -404,20 +404,55 @@ TEST_F(FirefoxIdentity, TheErrorBoxNamesTheCause) {
     }
 }
 
+struct ApplyCheckCase {
+    const char* name;
+    std::vector<std::pair<std::u16string, std::string>> files;  // of defaults\pref
+    bool omni;     // an installation of Firefox 4.0 or later
+    Text message;  // empty: written, and the success message
+};
+
+// Each case's files in kFolder's defaults\pref, then an Apply of the usual choices: written with
+// the success message, and what Показать User-Agent shows then, or refused with the case's
+// message, every file as it was and no temporary file left; no handle open either way.
+template <std::size_t N>
+void ExpectApplyOutcomes(const ApplyCheckCase (&cases)[N]) {
+    const Text pref = kFolder + "\\defaults\\pref";
+    for (const ApplyCheckCase& c : cases) {
+        MemoryFileSystem files;
+        MemoryDirectory directory;
+        files.AddFolder(pref);
+        directory.AddFolder(pref);
+        if (c.omni) files.AddFile(kFolder + "\\omni.ja", "PK");
+        for (const auto& [name, content] : c.files) {
+            files.AddFile(pref + "\\" + TextFromUtf16(name), content);
+            directory.AddFile(pref, name, content);
+        }
+        test::FakeTextBox edit1{kFolder}, ffua{"Mozilla/5.0"}, ffos{"Windows XP"}, ffbr{"MSIE 6.0"};
+        FirefoxPage page{edit1, ffua, ffos, ffbr};
+        test::RecordingDialogs dialogs;
+        ApplyFirefoxIdentity(page, files, directory, dialogs);
+        if (c.message.empty()) {
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess}) << c.name;
+            EXPECT_EQ(FirefoxUserAgentShown(kFolder, files, directory), "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)")
+                << c.name;
+        } else {
+            EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.name;
+            for (const auto& [name, content] : c.files)
+                EXPECT_EQ(files.ContentOf(pref + "\\" + TextFromUtf16(name)), content) << c.name;
+            EXPECT_EQ(files.ContentOf(pref + "\\firefox.js.tmp"), std::nullopt) << c.name;
+        }
+        EXPECT_EQ(files.OpenHandles(), 0) << c.name;
+    }
+}
+
 // Apply reads the new firefox.js with the other files of defaults\pref as Firefox does: where
 // Firefox would not use exactly the chosen text, the defaults file stays as it was, no temporary
 // file is left, and one message says why, naming the file and line.
 TEST(FirefoxApplyCheck, RefusesWhatFirefoxWouldNotReadAndWritesNothing) {
     const Text pref = kFolder + "\\defaults\\pref";
     const std::string set = "pref(\"general.useragent.override\", ";
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::u16string, std::string>> files;
-        bool omni;     // an installation of Firefox 4.0 or later
-        Text message;  // empty: written, and the success message
-    };
     const Text unchanged = " Ничего не изменено.";
-    const Case cases[] = {
+    const ApplyCheckCase cases[] = {
         {"another file that sorts first wins",
          {{u"firefox.js", ""}, {u"autoconfig.js", "// admin\n" + set + "\"Admin\");"}}, true,
          "Firefox возьмёт User-Agent из файла «autoconfig.js» (строка 2), а Velmora меняет только firefox.js." +
@@ -448,92 +483,43 @@ TEST(FirefoxApplyCheck, RefusesWhatFirefoxWouldNotReadAndWritesNothing) {
         {"a user_pref in another file is no obstacle", {{u"firefox.js", ""}, {u"a.js", "user_" + set + "\"U\");"}},
          true, ""},
     };
-    for (const Case& c : cases) {
-        MemoryFileSystem files;
-        MemoryDirectory directory;
-        files.AddFolder(pref);
-        directory.AddFolder(pref);
-        if (c.omni) files.AddFile(kFolder + "\\omni.ja", "PK");
-        for (const auto& [name, content] : c.files) {
-            files.AddFile(pref + "\\" + TextFromUtf16(name), content);
-            directory.AddFile(pref, name, content);
-        }
-        test::FakeTextBox edit1{kFolder}, ffua{"Mozilla/5.0"}, ffos{"Windows XP"}, ffbr{"MSIE 6.0"};
-        FirefoxPage page{edit1, ffua, ffos, ffbr};
-        test::RecordingDialogs dialogs;
-        ApplyFirefoxIdentity(page, files, directory, dialogs);
-        if (c.message.empty()) {
-            EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess}) << c.name;
-            EXPECT_EQ(FirefoxUserAgentShown(kFolder, files, directory), "Mozilla/5.0 (MSIE 6.0; Windows NT 5.1)")
-                << c.name;
-        } else {
-            EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.name;
-            for (const auto& [name, content] : c.files)
-                EXPECT_EQ(files.ContentOf(pref + "\\" + TextFromUtf16(name)), content) << c.name;
-            EXPECT_EQ(files.ContentOf(pref + "\\firefox.js.tmp"), std::nullopt) << c.name;
-        }
-        EXPECT_EQ(files.OpenHandles(), 0) << c.name;
-    }
+    ExpectApplyOutcomes(cases);
 }
 
 // The line a refusal names is the line of what Firefox would read otherwise, also deep in a file
 // far larger than what is read at once; a statement that goes on past a line is read again
 // after the rewrite, which turns every line end into CR LF.
 TEST(FirefoxApplyCheck, NamesTheLineOfTheTroubleDeepInALargeFile) {
-    const Text pref = kFolder + "\\defaults\\pref";
     std::string filler;
     constexpr std::size_t kFillerLines = 3000;
     for (std::size_t n = 0; n < kFillerLines; ++n) filler += "pref(\"filler." + std::to_string(n) + "\", " + std::to_string(n) + ");\n";
     ASSERT_GT(filler.size(), 64u * 1024);
     const Text line = std::to_string(kFillerLines + 1), unchanged = " Ничего не изменено.";
-    struct Case {
-        const char* name;
-        std::string tail;  // after the filler
-        bool omni;
-        Text message;  // empty: written, and the success message
+    const auto defaults = [&](const std::string& tail) {
+        return std::vector<std::pair<std::u16string, std::string>>{{u"firefox.js", filler + tail}};
     };
-    const Case cases[] = {
-        {"a string holding a raw LF would hold CR LF", "pref(\"a\", \"x\ny\");\n", true,
+    const ApplyCheckCase cases[] = {
+        {"a string holding a raw LF would hold CR LF", defaults("pref(\"a\", \"x\ny\");\n"), true,
          "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + line + ")." + unchanged},
-        {"a lone CR in a string", "pref(\"a\", \"x\ry\");\n", true,
+        {"a lone CR in a string", defaults("pref(\"a\", \"x\ry\");\n"), true,
          "Firefox прочёл бы другие настройки файла «firefox.js» иначе (строка " + line + ")." + unchanged},
-        {"a string holding CR LF reads as it did", "pref(\"a\", \"x\r\ny\");\n", true, ""},
-        {"a statement over two lines reads as it did", "pref(\"a\",\n  \"x\");\n", true, ""},
+        {"a string holding CR LF reads as it did", defaults("pref(\"a\", \"x\r\ny\");\n"), true, ""},
+        {"a statement over two lines reads as it did", defaults("pref(\"a\",\n  \"x\");\n"), true, ""},
         // Firefox reads what comes before the NUL on its line, and nothing after it: the override
         // is replaced there, and the NUL stays.
         {"a NUL after the override on its line",
-         std::string("pref(\"general.useragent.override\", \"old\"); \0\npref(\"x\", 1);\n", 59), true, ""},
-        {"a NUL", std::string("pref(\"a\", 1);\n\0\n", 16), true,
+         defaults(std::string("pref(\"general.useragent.override\", \"old\"); \0\npref(\"x\", 1);\n", 59)),
+         true, ""},
+        {"a NUL", defaults(std::string("pref(\"a\", 1);\n\0\n", 16)), true,
          "Firefox не прочтёт новый User-Agent: для него файл «firefox.js» кончается нулевым байтом в строке " +
              std::to_string(kFillerLines + 2) + "." + unchanged},
-        {"a string left open", "pref(\"b\", \"open);\n", true,
+        {"a string left open", defaults("pref(\"b\", \"open);\n"), true,
          "Firefox не прочтёт новый User-Agent: запись файла «firefox.js» со строки " + line + " не закрыта." +
              unchanged},
-        {"an attribute that stops Firefox 3.6", "pref(\"a\", 1, locked);\n", false,
+        {"an attribute that stops Firefox 3.6", defaults("pref(\"a\", 1, locked);\n"), false,
          "Firefox до версии 3.6 прочтёт файл «firefox.js» иначе (строка " + line + ")." + unchanged},
     };
-    for (const Case& c : cases) {
-        MemoryFileSystem files;
-        MemoryDirectory directory;
-        files.AddFolder(pref);
-        directory.AddFolder(pref);
-        if (c.omni) files.AddFile(kFolder + "\\omni.ja", "PK");
-        const std::string content = filler + c.tail;
-        files.AddFile(pref + "\\firefox.js", content);
-        directory.AddFile(pref, u"firefox.js", content);
-        test::FakeTextBox edit1{kFolder}, ffua{"Mozilla/5.0"}, ffos{"Windows XP"}, ffbr{"MSIE 6.0"};
-        FirefoxPage page{edit1, ffua, ffos, ffbr};
-        test::RecordingDialogs dialogs;
-        ApplyFirefoxIdentity(page, files, directory, dialogs);
-        if (c.message.empty()) {
-            EXPECT_EQ(dialogs.messages, std::vector<Text>{kSuccess}) << c.name;
-        } else {
-            EXPECT_EQ(dialogs.messages, std::vector<Text>{c.message}) << c.name;
-            EXPECT_TRUE(files.ContentOf(pref + "\\firefox.js") == content) << c.name;
-            EXPECT_EQ(files.ContentOf(pref + "\\firefox.js.tmp"), std::nullopt) << c.name;
-        }
-        EXPECT_EQ(files.OpenHandles(), 0) << c.name;
-    }
+    ExpectApplyOutcomes(cases);
 }
 
 }  // namespace
