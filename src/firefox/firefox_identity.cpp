@@ -199,10 +199,6 @@ std::optional<std::size_t> FirstOtherChanged(const PreferenceReading& old, const
     }
 }
 
-bool HasOpenError(const PreferenceReading& reading) {
-    return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
-}
-
 // Whether no statement read from `bytes` goes on past a line end.
 bool EachStatementOnOneLine(std::string_view bytes, const PreferenceReading& reading) {
     return std::none_of(reading.statements.begin(), reading.statements.end(), [&](const PreferenceStatement& s) {
