@@ -199,10 +199,6 @@ std::optional<std::size_t> FirstOtherChanged(const PreferenceReading& old, const
     }
 }
 
-bool HasOpenError(const PreferenceReading& reading) {
-    return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
-}
-
 // Whether no statement read from `bytes` goes on past a line end.
 bool EachStatementOnOneLine(std::string_view bytes, const PreferenceReading& reading) {
     return std::none_of(reading.statements.begin(), reading.statements.end(), [&](const PreferenceStatement& s) {
@@ -533,7 +529,11 @@ void ResetFirefoxIdentity(TextBox& folderBox, FileSystem& files, Directory& dire
             const std::string after = RemoveFromSegment(segment.old, *segment.reading, removed);
             kept = kept || !after.empty();
             if (segment.stopped || changedLine) return;
-            const PreferenceReading now = ReadPreferences(after, segment.first);
+            // A segment that lost nothing is the same bytes, and reads as it did.
+            PreferenceReading reread;
+            const PreferenceReading& now = after.size() == segment.old.size()
+                                               ? *segment.reading
+                                               : (reread = ReadPreferences(after, segment.first));
             const bool overrideLeft = std::any_of(now.statements.begin(), now.statements.end(), [](const auto& s) {
                 return s.name == kOverrideName && s.specifier != PreferenceSpecifier::UserPref;
             });

@@ -14,6 +14,11 @@ struct Line {
     std::size_t begin, end, next;  // its bytes [begin, end), and the start of the line after its line end
 };
 
+// The size of the line end at `at`, a CR or an LF: 2 for CR LF, 1 for a lone CR or LF.
+std::size_t LineEndSize(std::string_view bytes, std::size_t at) {
+    return bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+}
+
 std::vector<Line> SplitLines(std::string_view bytes) {
     std::vector<Line> lines;
     std::size_t at = 0;
@@ -21,7 +26,7 @@ std::vector<Line> SplitLines(std::string_view bytes) {
         const std::size_t begin = at;
         while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n') ++at;
         const std::size_t end = at;
-        if (at < bytes.size()) at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+        if (at < bytes.size()) at += LineEndSize(bytes, at);
         lines.push_back({begin, end, at});
     }
     return lines;
@@ -33,7 +38,7 @@ Line LineAround(std::string_view bytes, std::size_t at) {
     const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
     const std::size_t end = bytes.find_first_of("\r\n", at);
     if (end == std::string_view::npos) return {begin, bytes.size(), bytes.size()};
-    return {begin, end, end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1)};
+    return {begin, end, end + LineEndSize(bytes, end)};
 }
 
 bool Overlaps(std::size_t begin, std::size_t end, const Line& line) { return begin < line.end && end > line.begin; }
@@ -156,7 +161,7 @@ std::string RewriteSegment(std::string_view old, const PreferenceReading& readin
             continue;
         }
         if (old[at] == '\r' || old[at] == '\n') {
-            at += old[at] == '\r' && at + 1 < old.size() && old[at + 1] == '\n' ? 2 : 1;
+            at += LineEndSize(old, at);
             out += "\r\n";
             atLineStart = true;
             continue;

@@ -810,14 +810,16 @@ bool PreferenceSegments::Next() {
         if (!last_ && size < std::max(2 * checked, kGather)) continue;
         reading_ = ReadPreferences(std::string_view(buffer_).substr(begin_, size), fileStart_);
         checked = size;
-        const bool open = std::any_of(reading_.errors.begin(), reading_.errors.end(),
-                                      [](const PreferenceError& e) { return e.toEnd; });
         if (reading_.stop < size) stopped_ = true;  // a NUL: Firefox reads no further
-        if (last_ || stopped_ || !open) {
+        if (last_ || stopped_ || !HasOpenError(reading_)) {
             end_ = end;
             return true;
         }
     }
+}
+
+bool HasOpenError(const PreferenceReading& reading) {
+    return std::any_of(reading.errors.begin(), reading.errors.end(), [](const PreferenceError& e) { return e.toEnd; });
 }
 
 void OverrideResolver::Feed(const PreferenceStatement& statement, const Text& file, std::size_t line) {

@@ -65,6 +65,10 @@ struct PreferenceReading {
     std::size_t stop = 0;
 };
 
+// Whether the bytes end inside what they left open: a statement, a string or a /* comment (an
+// error that runs to where reading stopped).
+bool HasOpenError(const PreferenceReading& reading);
+
 // `fileStart`: the bytes begin the file (where a byte-order mark is skipped).
 PreferenceReading ReadPreferences(std::string_view bytes, bool fileStart = true);
 PreferenceReading ReadPreferencesAsFirefox36(std::string_view bytes);

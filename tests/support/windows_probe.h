@@ -1,7 +1,7 @@
 #pragma once
 // What the Windows programs that examine velmora.exe from outside (tests, benchmarks) all need:
-// where they themselves lie, a process's shown window, and a file's version strings, the way the
-// shell reads them. Header-only, so that any test or benchmark program can take it without a
+// whether they run under Wine, where they themselves lie, a process's shown window, and a file's
+// version strings, the way the shell reads them. Header-only, so that any test or benchmark program can take it without a
 // library of its own.
 #include <windows.h>
 
@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace velmora::probe {
+
+// Whether the program runs under Wine, whose kernel32 has exports that Windows' has not.
+inline bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr;
+}
 
 // The folder of the running program, with a trailing backslash.
 inline std::wstring ProgramFolder() {

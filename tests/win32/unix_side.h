@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/windows_probe.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::testing {
@@ -22,7 +23,7 @@ Function WineExport(const char* name) {
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
 }
 
-inline bool UnderWine() { return WineExport<void (*)()>("wine_get_unix_file_name") != nullptr; }
+using probe::UnderWine;
 
 // The Unix path of a Windows path under Wine; nullopt elsewhere.
 inline std::optional<std::string> UnixPathOf(const std::wstring& path) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "../../support/windows_probe.h"
 #include "platform/win32/wide.h"
 
 namespace velmora::e2e {
@@ -52,9 +53,6 @@ void Send(std::vector<INPUT>& inputs) {
     if (sent != inputs.size()) RaiseLastError("SendInput");
 }
 
-// Wine's kernel32 has this export; Windows' has not.
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr; }
-
 bool IsShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 // Whether Wine's X11 driver reports the keyboard's state to the program under the pointer when
@@ -68,7 +66,7 @@ bool KeyboardReportComes(POINT point) {
     if (GetGUIThreadInfo(0, &front) && (front.flags & (GUI_INMENUMODE | GUI_INMOVESIZE)) != 0) return false;
     POINT now{};
     if (!GetCursorPos(&now) || (now.x == point.x && now.y == point.y)) return false;
-    return UnderWine() && !IsShiftDown();
+    return probe::UnderWine() && !IsShiftDown();
 }
 
 // Places the pointer, and returns once the program under it has taken the keyboard's state that
